@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when any is missing.
+set -euo pipefail
+
+packages=(
+    cmake g++ ninja-build pkg-config
+    qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginewidgets6
+    qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev libgl1-mesa-dri
+    xvfb xauth xdotool x11-utils imagemagick
+    libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool libssl-dev
+    fontconfig fonts-noto-cjk fonts-arphic-uming
+    python3 libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "These packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
