@@ -1,0 +1,32 @@
+#include "online/KeyFile.h"
+
+int CKeyFile::Load(const QString& path)
+{
+    return m_lines.Load(path);
+}
+
+void CKeyFile::SetText(const QString& text)
+{
+    m_lines.SetText(text);
+}
+
+QString CKeyFile::GetValue(const QString& key)
+{
+    m_lines.Rewind();
+    QString line;
+    if (m_lines.FindLine(key, line) != 0 || m_lines.NextValueLine(line) != 0)
+        return QString();
+    return line;
+}
+
+QStringList CKeyFile::GetList(const QString& beginKey, const QString& endMarker, int max)
+{
+    QStringList entries;
+    m_lines.Rewind();
+    QString line;
+    if (m_lines.FindLine(beginKey, line) != 0)
+        return entries;
+    while (entries.size() < max && m_lines.NextValueLine(line) == 0 && line != endMarker)
+        entries.append(line);
+    return entries;
+}
