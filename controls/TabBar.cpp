@@ -1,0 +1,392 @@
+#include "controls/TabBar.h"
+
+#include "controls/CommandIds.h"
+#include "controls/ITabHost.h"
+#include "controls/ITabPage.h"
+#include "controls/ShortenText.h"
+#include "controls/TabButton.h"
+#include "controls/TabLayout.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QVector>
+
+namespace
+{
+constexpr int LIST_TEXT_BYTES = 35;
+constexpr int LINE_ROW = 23;
+} // namespace
+
+CTabBar::CTabBar(QWidget* parent) : QWidget(parent), m_look(ControlStyle::Default())
+{
+    m_newItem.Set(TAB_KIND_NEW, QStringLiteral("new"), nullptr);
+    m_menuItem.Set(TAB_KIND_MENU, QStringLiteral("menu"), nullptr);
+    m_listItem.Set(TAB_KIND_LIST, QStringLiteral("downlist"), nullptr);
+    for (CTabItem* item : {&m_newItem, &m_menuItem, &m_listItem}) {
+        item->button = new CTabButton(this, item, this);
+        item->button->setText(item->text);
+    }
+    for (CTabItem& slot : m_slots) {
+        slot.button = new CTabButton(this, &slot, this);
+        slot.button->hide();
+    }
+    m_newItem.button->hide();
+    setWindowTitle(QStringLiteral("tab"));
+}
+
+CTabBar::~CTabBar()
+{
+    // The buttons point into the items: they go first.
+    for (CTabItem* item : {&m_newItem, &m_menuItem, &m_listItem})
+        delete item->button;
+    for (CTabItem& slot : m_slots)
+        delete slot.button;
+}
+
+void CTabBar::SetControlStyle(const ControlStyle& style)
+{
+    m_look = style;
+    update();
+    for (CTabButton* b : findChildren<CTabButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->update();
+}
+
+int CTabBar::InsertTab(const QString& text, int index, bool activate, ITabPage* page)
+{
+    if (m_count >= MAX_TABS)
+        return 1;
+    const bool hadTabs = m_count > 0;
+    int current = m_current;
+    if (index < 0 || index >= m_count) {
+        index = m_count;
+    } else {
+        for (int i = m_count; i > index; --i)
+            m_slots[i].CopyFrom(m_slots[i - 1]);
+        if (index <= current)
+            ++current; // the current tab moved one slot up
+    }
+    m_slots[index].Set(TAB_KIND_PAGE, text, page);
+    m_slots[index].selected = 0;
+    ++m_count;
+    SelectTab(activate || !hadTabs ? index : current);
+    RecalcLayout();
+    return 0;
+}
+
+bool CTabBar::SelectTab(int index)
+{
+    if (index < 0 || index >= m_count)
+        return false;
+    m_current = index;
+    for (int i = 0; i < m_count; ++i) {
+        m_slots[i].selected = i == index ? 1 : 0;
+        m_slots[i].button->update();
+    }
+    return true;
+}
+
+int CTabBar::SetTabText(int index, const QString& text)
+{
+    if (index < 0 || index >= m_count)
+        return 0;
+    m_slots[index].text = text;
+    m_slots[index].button->setText(text);
+    m_slots[index].button->update();
+    return 0;
+}
+
+QString CTabBar::GetTabText(int index) const
+{
+    return index >= 0 && index < m_count ? m_slots[index].text : QString();
+}
+
+ITabPage* CTabBar::GetTabPage(int index) const
+{
+    return index >= 0 && index < m_count ? m_slots[index].LivePage() : nullptr;
+}
+
+int CTabBar::CloseCurrentTab()
+{
+    return CloseTab(m_current);
+}
+
+int CTabBar::CloseTab(int index)
+{
+    if (m_closeDepth > 0 || index < 0 || index >= m_count)
+        return 1;
+    // A tab whose page has already gone has nobody to ask and simply goes.
+    if (ITabPage* page = m_slots[index].LivePage()) {
+        ++m_closeDepth;
+        const bool agreed = page->CanClose(true);
+        --m_closeDepth;
+        if (!agreed)
+            return 1;
+        // The question may have run an event loop that moved or closed tabs.
+        index = SlotOfPage(page);
+        if (index < 0)
+            return 1;
+    }
+    ++m_closeDepth;
+    QPointer<QWidget> closed = m_slots[index].pageWidget;
+    HidePage(closed);
+    for (int i = index; i < m_count - 1; ++i)
+        m_slots[i].CopyFrom(m_slots[i + 1]);
+    m_slots[m_count - 1].Set(TAB_KIND_EMPTY, QString(), nullptr);
+    --m_count;
+    // Closing the current tab or one left of it moves the current index one to the left.
+    int current = index <= m_current ? m_current - 1 : m_current;
+    if (m_count <= 0) {
+        m_count = 0;
+        if (m_host)
+            m_host->OpenDefaultPage(true);
+        current = m_current - 1;
+    }
+    if (current >= m_count)
+        current = m_count - 1;
+    if (current <= 0)
+        current = 0;
+    m_current = current;
+    SelectTab(m_current);
+    --m_closeDepth;
+    RecalcLayout();
+    if (m_host)
+        m_host->ActivateCurrentPage();
+    DisposePage(closed);
+    return 0;
+}
+
+int CTabBar::CloseAllTabs()
+{
+    if (m_closeDepth > 0)
+        return 1;
+    ++m_closeDepth;
+    // Ask first: an editor's question runs an event loop, and only the answers are kept.
+    QVector<ITabPage*> agreed;
+    QVector<QPointer<QWidget>> asked;
+    for (int i = 0; i < m_count; ++i) {
+        if (m_slots[i].LivePage()) {
+            agreed.append(m_slots[i].page);
+            asked.append(m_slots[i].pageWidget);
+        }
+    }
+    for (int i = 0; i < agreed.size(); ++i) {
+        if (!asked[i] || !agreed[i]->CanClose(false))
+            agreed[i] = nullptr;
+    }
+    QVector<QPointer<QWidget>> closed;
+    int keep = 0;
+    for (int i = 0; i < m_count; ++i) {
+        CTabItem& slot = m_slots[i];
+        const bool drop = !slot.LivePage() || agreed.contains(slot.page);
+        if (drop) {
+            closed.append(slot.pageWidget);
+            HidePage(slot.pageWidget);
+            continue;
+        }
+        if (i != keep)
+            m_slots[keep].CopyFrom(slot);
+        ++keep;
+    }
+    for (int i = keep; i < m_count; ++i)
+        m_slots[i].Set(TAB_KIND_EMPTY, QString(), nullptr);
+    m_count = keep;
+    m_current = 0;
+    if (m_count == 0 && m_host)
+        m_host->OpenDefaultPage(true);
+    SelectTab(0);
+    RecalcLayout();
+    if (m_host)
+        m_host->ActivateCurrentPage();
+    --m_closeDepth;
+    for (const QPointer<QWidget>& w : closed)
+        DisposePage(w);
+    return 0;
+}
+
+void CTabBar::HidePage(QWidget* widget)
+{
+    if (widget)
+        widget->hide();
+}
+
+// Later rather than now: the close may have been asked for from inside the page itself.
+void CTabBar::DisposePage(QWidget* widget)
+{
+    if (widget)
+        widget->deleteLater();
+}
+
+void CTabBar::RecalcLayout()
+{
+    const QRect client = rect();
+    m_menuItem.button->setGeometry(TabLayout::MenuRect(client));
+    m_menuItem.button->show();
+    m_listItem.button->setGeometry(TabLayout::ListRect(client));
+    m_listItem.button->show();
+
+    const QVector<QRect> rects = TabLayout::TabRects(client, m_count);
+    CTabButton* dragged = nullptr;
+    QRect draggedRect;
+    for (int i = 0; i < m_count; ++i) {
+        CTabButton* b = m_slots[i].button;
+        if (b->IsDragging()) {
+            dragged = b;
+            draggedRect = rects[i].translated(b->DragOffset(), 0);
+        } else {
+            if (b->geometry() != rects[i])
+                b->setGeometry(rects[i]);
+            b->lower();
+        }
+        b->show();
+    }
+    if (dragged) {
+        if (dragged->geometry() != draggedRect)
+            dragged->setGeometry(draggedRect);
+        dragged->raise(); // paints over its neighbours while it moves
+    }
+    m_newItem.button->setGeometry(QRect());
+    for (int i = m_count; i < MAX_TABS; ++i)
+        m_slots[i].button->hide();
+}
+
+int CTabBar::SlotOf(const CTabButton* button) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_slots[i].button == button)
+            return i;
+    return -1;
+}
+
+int CTabBar::SlotOfPage(const ITabPage* page) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_slots[i].page == page && m_slots[i].pageWidget)
+            return i;
+    return -1;
+}
+
+int CTabBar::SelectTabOf(CTabButton* button)
+{
+    const int slot = SlotOf(button);
+    if (slot >= 0 && SelectTab(slot) && m_host)
+        m_host->ActivateCurrentPage();
+    return 0;
+}
+
+int CTabBar::CloseTabOf(CTabButton* button)
+{
+    const int slot = SlotOf(button);
+    if (slot >= 0)
+        CloseTab(slot);
+    return slot;
+}
+
+QRect CTabBar::ScreenRect(int slot) const
+{
+    const QRect r = m_slots[slot].button->geometry();
+    return QRect(mapToGlobal(r.topLeft()), r.size());
+}
+
+int CTabBar::DropTab(CTabButton* button, const QPoint& global)
+{
+    if (m_count < 2) {
+        RecalcLayout();
+        return 0;
+    }
+    const int from = SlotOf(button);
+    const int x = global.x();
+    int target = -1;
+    const QRect last = ScreenRect(m_count - 1);
+    if (x < ScreenRect(0).left()) {
+        target = 0;
+    } else if (x >= last.left() + last.width()) {
+        target = m_count - 1;
+    } else {
+        for (int i = 0; i < m_count; ++i) {
+            if (i == from)
+                continue;
+            const QRect r = ScreenRect(i);
+            if (r.left() <= x && x <= r.left() + r.width()) {
+                target = i;
+                break;
+            }
+        }
+    }
+    if (from >= 0 && target >= 0 && from != target) {
+        m_slots[from].SwapWith(m_slots[target]);
+        SelectTab(target);
+        if (m_host)
+            m_host->ActivateCurrentPage();
+        RecalcLayout();
+        return 1;
+    }
+    RecalcLayout();
+    return 0;
+}
+
+void CTabBar::EndDragsExcept(CTabButton* button)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_slots[i].button != button)
+            m_slots[i].button->EndDrag();
+}
+
+void CTabBar::FillTabList(QMenu* menu) const
+{
+    menu->addAction(QStringLiteral("关闭当前页"))->setData(CommandId::CloseCurrentPage);
+    menu->addAction(QStringLiteral("关闭所有页"))->setData(CommandId::CloseAllPages);
+    menu->addSeparator();
+    for (int i = 0; i < m_count; ++i) {
+        QString text = ShortenText(m_slots[i].text, LIST_TEXT_BYTES);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&")); // a title is not a mnemonic
+        QAction* entry = menu->addAction(text);
+        entry->setData(CommandId::TabListFirst + i);
+        entry->setCheckable(true);
+        entry->setChecked(i == m_current);
+    }
+}
+
+int CTabBar::RunTabListCommand(int id)
+{
+    if (id == CommandId::CloseCurrentPage)
+        return CloseCurrentTab();
+    if (id == CommandId::CloseAllPages)
+        return CloseAllTabs();
+    const int slot = id - CommandId::TabListFirst;
+    if (slot < 0 || slot >= m_count)
+        return 1;
+    SelectTab(slot);
+    if (m_host)
+        m_host->ActivateCurrentPage();
+    return 0;
+}
+
+int CTabBar::ShowTabList()
+{
+    QMenu menu(this);
+    FillTabList(&menu);
+    const QPoint anchor = m_menuItem.button->mapToGlobal(
+        QPoint(m_menuItem.button->width(), m_menuItem.button->height()));
+    QAction* chosen = menu.exec(anchor - QPoint(menu.sizeHint().width(), 0));
+    const int id = chosen ? chosen->data().toInt() : 0;
+    if (id != 0)
+        RunTabListCommand(id);
+    return id;
+}
+
+void CTabBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, m_look.barBack);
+    p.fillRect(QRect(0, LINE_ROW, r.width(), r.height() - LINE_ROW), m_look.pageBack);
+    p.setPen(QPen(m_look.tabLine, 1));
+    p.drawLine(0, LINE_ROW, r.width(), LINE_ROW);
+}
+
+void CTabBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}

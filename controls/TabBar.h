@@ -1,0 +1,96 @@
+#pragma once
+
+#include "controls/ControlStyle.h"
+#include "controls/TabItem.h"
+
+#include <QWidget>
+#include <array>
+
+class CTabButton;
+class ITabHost;
+class ITabPage;
+class QMenu;
+
+// The strip of page tabs under the icon row. It keeps the tabs in display order, knows the
+// current one, lays out one button per tab and offers, at its right end, a drop-down list of
+// all tabs ("downlist") and the tools menu item ("menu"). A tab owns its page. Results follow
+// the program's convention: 0 for success, 1 for failure, unless stated.
+class CTabBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int MAX_TABS = 200;
+
+    explicit CTabBar(QWidget* parent = nullptr);
+    ~CTabBar() override;
+
+    void SetHost(ITabHost* host) { m_host = host; }
+    ITabHost* Host() const { return m_host; }
+    void SetControlStyle(const ControlStyle& style);
+    const ControlStyle& Look() const { return m_look; }
+
+    // Inserts a tab at index (outside 0..count-1: appends) and takes ownership of page. With
+    // activate the new tab becomes current; without, the current tab stays current. 1 when the
+    // strip is full (nothing changes).
+    int InsertTab(const QString& text, int index, bool activate, ITabPage* page);
+    // Makes index current and repaints the tabs; false when out of range. Calls nobody.
+    bool SelectTab(int index);
+    int SetTabText(int index, const QString& text);
+    QString GetTabText(int index) const;
+    // Closes a tab when its page agrees (asked interactively); the left neighbour of a closed
+    // current tab becomes current, and a default page opens when no tab is left.
+    int CloseTab(int index);
+    int CloseCurrentTab();
+    // Closes every tab whose page agrees without asking; the rest keep their order and the
+    // first becomes current. 1 only when another close is still under way.
+    int CloseAllTabs();
+    int GetTabCount() const { return m_count; }
+    int GetCurrentTab() const { return m_current; }
+    // The page of a tab; nullptr when out of range or when the page has gone.
+    ITabPage* GetTabPage(int index) const;
+
+    void RecalcLayout();
+
+    // Called by the tab buttons.
+    int SelectTabOf(CTabButton* button);
+    int CloseTabOf(CTabButton* button);                    // the slot closed, or -1
+    int DropTab(CTabButton* button, const QPoint& global); // 1 when two tabs were exchanged
+    void EndDragsExcept(CTabButton* button);
+
+    // The drop-down list: pops up, runs the chosen entry, returns its id (0: none chosen).
+    int ShowTabList();
+    // Fills a menu with the list's entries; each action's data is its command id.
+    void FillTabList(QMenu* menu) const;
+    // Runs a list entry: close current, close all, or activate the tab of the entry.
+    int RunTabListCommand(int id);
+
+    CTabButton* TabButton(int slot) const { return m_slots[slot].button; }
+    const CTabItem& Item(int slot) const { return m_slots[slot]; }
+    CTabButton* NewButton() const { return m_newItem.button; }
+    CTabButton* MenuButton() const { return m_menuItem.button; }
+    CTabButton* ListButton() const { return m_listItem.button; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int SlotOf(const CTabButton* button) const;
+    int SlotOfPage(const ITabPage* page) const;
+    QRect ScreenRect(int slot) const;
+    static void HidePage(QWidget* widget);
+    static void DisposePage(QWidget* widget);
+
+    // Depth of close operations under way. A page's question runs a nested event loop in which
+    // a second close could move the very slots the first is working on, so a nested close is
+    // refused; inserting (a default page opened while closing) stays allowed.
+    int m_closeDepth = 0;
+    int m_count = 0;
+    int m_current = 0;
+    std::array<CTabItem, MAX_TABS> m_slots;
+    CTabItem m_newItem;
+    CTabItem m_menuItem;
+    CTabItem m_listItem;
+    ITabHost* m_host = nullptr;
+    ControlStyle m_look;
+};

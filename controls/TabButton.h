@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QBasicTimer>
+#include <QPoint>
+
+class CTabBar;
+class CTabItem;
+
+// Shows one item of the tab strip: a page tab or a special item ("new", "menu", "downlist").
+// It keeps no tab data of its own; it reads its item and calls back into the strip. Besides
+// clicks it tracks the cursor for the hot look and the close box, closes its tab on a press of
+// the close box or a double click, and lets the user drag a page tab onto another to exchange
+// the two.
+class CTabButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CTabButton(CTabBar* bar, CTabItem* item, QWidget* parent);
+
+    CTabItem* Item() const { return m_item; }
+    bool IsDragging() const { return m_dragging; }
+    int DragOffset() const { return m_dragOffset; }
+    bool ClickGuard() const { return m_clickGuard; }
+    void EndDrag();
+    // The caption as painted: shortened to the bytes the tab's width allows.
+    QString Caption() const;
+    // The close box of the current tab, in button coordinates.
+    static QRect CloseBoxRect(int buttonWidth);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void OnClicked();
+    void CloseByButton();
+    void StartGuard();
+    void HoverMove(const QPoint& local);
+    bool UpdateCloseHot(const QPoint& local);
+    void ClearHover();
+    void PaintSpecial(QPainter& p);
+    void PaintTab(QPainter& p);
+
+    CTabBar* m_bar;
+    CTabItem* m_item;
+    // Set for a moment after this button closed its tab or exchanged two tabs: the click that
+    // the release then reports must not select the tab that now sits in this slot.
+    bool m_clickGuard = false;
+    // When a press on the close box last closed a tab: a double click completed by that press
+    // must not close the tab that has just moved into this slot.
+    quint64 m_closePressTime = 0;
+    bool m_closedByPress = false;
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    int m_dragOffset = 0;
+    QBasicTimer m_hoverTimer;
+    QBasicTimer m_guardTimer;
+};
