@@ -28,9 +28,7 @@ bool EqualsIgnoringAsciiCase(QStringView a, QStringView b)
     return true;
 }
 
-} // namespace
-
-QString TrimAsciiBlanks(QStringView text)
+QStringView TrimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -38,7 +36,14 @@ QString TrimAsciiBlanks(QStringView text)
         ++begin;
     while (end > begin && IsAsciiBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString TrimAsciiBlanks(QStringView text)
+{
+    return TrimmedView(text).toString();
 }
 
 int CTextLines::Load(const QString& path)
@@ -64,14 +69,30 @@ void CTextLines::SetText(const QString& text)
 
 int CTextLines::NextLine(QString& out)
 {
+    QStringView line;
+    if (NextLine(line) != 0)
+        return 1;
+    out = line.toString();
+    return 0;
+}
+
+int CTextLines::NextLine(QStringView& out)
+{
     const qsizetype size = m_text.size();
     if (m_position >= size)
         return 1;
+    // Library searches rather than a loop over every character: the line ends at the first CR
+    // or LF, and the CR is looked for only before the LF so that neither search runs far.
+    const QStringView rest = QStringView(m_text).mid(m_position);
+    qsizetype length = rest.indexOf(u'\n');
+    if (length < 0)
+        length = rest.size();
+    const qsizetype cr = rest.first(length).indexOf(u'\r');
+    if (cr >= 0)
+        length = cr;
+    out = TrimmedView(rest.first(length));
     const QChar* data = m_text.constData();
-    qsizetype end = m_position;
-    while (end < size && data[end] != u'\r' && data[end] != u'\n')
-        ++end;
-    out = TrimAsciiBlanks(QStringView(data + m_position, end - m_position));
+    qsizetype end = m_position + length;
     while (end < size && (data[end] == u'\r' || data[end] == u'\n'))
         ++end;
     m_position = end;

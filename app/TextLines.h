@@ -19,6 +19,9 @@ public:
 
     // Each returns 0 with the line in out, or 1 at the end of the text (out unchanged).
     int NextLine(QString& out);
+    // As above without copying: out views the loaded text and stays valid until the text is
+    // next loaded, set or appended to.
+    int NextLine(QStringView& out);
     // Reads on to the line equal to key, ignoring the case of ASCII letters.
     int FindLine(const QString& key, QString& out);
     // Reads on to the next line that does not begin with "//".

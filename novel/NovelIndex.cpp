@@ -1,9 +1,10 @@
 #include "novel/NovelIndex.h"
 
 #include "app/AtomicFile.h"
-#include "app/FieldArray.h"
 #include "app/TextLines.h"
 #include "novel/NovelNames.h"
+
+#include <iterator>
 
 CNovelIndex::CNovelIndex(const QString& indexPath, QObject* parent)
     : QAbstractTableModel(parent), m_path(indexPath)
@@ -20,14 +21,26 @@ void CNovelIndex::LoadNovelIndex()
     CTextLines file;
     file.Load(m_path);
     QList<NovelRecord> records;
-    CFieldArray fields;
-    QString line;
+    // Lines and fields are views into the loaded text: of a row only the four fields it keeps
+    // are copied, and those copies are most of the cost of loading a large library.
+    QStringView line;
     while (file.NextLine(line) == 0) {
         // A blank line (even a leading one) is no record; it would show as a nameless novel.
         if (line.isEmpty())
             continue;
-        fields.Split(line, u'\t');
-        records.append({fields.Field(0), fields.Field(1), fields.Field(2), fields.Field(3)});
+        // As CFieldArray::Split would cut it: fields between TABs, empty ones kept; those past
+        // the fourth are not looked at.
+        NovelRecord& r = records.emplaceBack();
+        QString* const fields[] = {&r.name, &r.id, &r.created, &r.modified};
+        std::size_t next = 0;
+        for (QStringView field : line.tokenize(u'\t')) {
+            *fields[next] = field.toString();
+            if (++next == std::size(fields))
+                break;
+        }
+        // Most novels were never renamed: both stamps can share one string.
+        if (r.modified == r.created)
+            r.modified = r.created;
     }
     beginResetModel();
     m_records = std::move(records);

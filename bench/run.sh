@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them all; each program ends with one line per figure
+# (ours against the baseline measured in the same run), collected again at the end. Extra
+# arguments go to every benchmark program (for example --benchmark_filter=md5/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+source "$root/scripts/env.sh"
+
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIBORA_BENCH=ON \
+    -DSCRIBORA_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_library
+
+summary=()
+for program in scribora_bench_md5 scribora_bench_library; do
+    echo "== $program"
+    # Repetitions of ours and of the baseline interleave, so that a busy moment of the machine
+    # falls on both sides instead of on one.
+    output=$("$build/bin/$program" --benchmark_enable_random_interleaving=true "$@" |
+        tee /dev/stderr)
+    while IFS= read -r line; do
+        summary+=("$line")
+    done < <(grep -E '^[a-z0-9-]+: .*ratio ' <<<"$output" || true)
+done
+
+echo
+echo "== Ratios"
+printf '%s\n' "${summary[@]}"
