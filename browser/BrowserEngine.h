@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/WebBrowser.h"
+
+#include <QObject>
+
+// The plugin's entry: makes the browsers of the program's pages.
+class CBrowserEngine : public QObject, public IBrowserEngine
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID IBrowserEngine_iid FILE "scribora_browser.json")
+    Q_INTERFACES(IBrowserEngine)
+
+public:
+    std::unique_ptr<IWebBrowser> CreateBrowser(QWidget* parent, IWebBrowserEvents* events) override;
+};

@@ -1,0 +1,55 @@
+#include "browser/HostPage.h"
+
+#include "app/WebBrowser.h"
+#include "browser/NavigationText.h"
+#include "browser/WebBrowser2.h"
+
+CHostPage::CHostPage(IWebBrowserEvents* events, QObject* parent)
+    : QWebEnginePage(parent), m_events(events)
+{
+    connect(this, &QWebEnginePage::titleChanged, this, &CHostPage::ReportTitle);
+    connect(this, &QWebEnginePage::loadFinished, this, &CHostPage::ReportLoadFinished);
+}
+
+void CHostPage::ReportTitle(const QString& title)
+{
+    if (m_events)
+        m_events->OnTitleChange(title);
+}
+
+void CHostPage::ReportLoadFinished(bool ok)
+{
+    // A refused navigation also ends in a failed load; the document shown is still complete,
+    // and a load that the refusal cut short has no other end to report.
+    Q_UNUSED(ok);
+    if (m_events)
+        m_events->OnDocumentComplete(url().toString());
+}
+
+bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(isMainFrame);
+    return m_events && m_events->OnBeforeNavigate(NavigationText(url.toEncoded()));
+}
+
+QWebEnginePage* CHostPage::createWindow(WebWindowType type)
+{
+    Q_UNUSED(type);
+    if (!m_events)
+        return nullptr;
+    // Only a browser of this engine has a page the engine can fill; anything else refuses.
+    auto* browser = dynamic_cast<CWebBrowser2*>(m_events->OnNewWindow());
+    return browser ? browser->Page() : nullptr;
+}
+
+void CHostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                         const QString& message, int lineNumber,
+                                         const QString& sourceID)
+{
+    // Pages of the web are full of script errors; the writer must never see or hear of them.
+    Q_UNUSED(level);
+    Q_UNUSED(message);
+    Q_UNUSED(lineNumber);
+    Q_UNUSED(sourceID);
+}

@@ -1,0 +1,37 @@
+#include "browser/WebFonts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace WebFonts
+{
+
+QString ConfigFileName()
+{
+    return QStringLiteral("scribora-fonts.conf");
+}
+
+QString PluginFolder()
+{
+    const QString programFolder =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                  .absolutePath();
+    return QDir(programFolder).filePath(QStringLiteral("plugins"));
+}
+
+Result UseFontAliases(const QString& pluginFolder)
+{
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        return KeptUsers;
+    const QFileInfo file(QDir(pluginFolder).filePath(ConfigFileName()));
+    if (!file.isFile())
+        return FileMissing;
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(file.absoluteFilePath()));
+    return Set;
+}
+
+} // namespace WebFonts

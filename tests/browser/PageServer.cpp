@@ -1,0 +1,55 @@
+#include "PageServer.h"
+
+#include <QFile>
+
+CPageServer::~CPageServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool CPageServer::Start()
+{
+    if (!m_root.isValid())
+        return false;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(SCRIBORA_PYTHON),
+                    {QStringLiteral(SCRIBORA_PAGE_SERVER), m_root.path()});
+    if (!m_process.waitForStarted(10000))
+        return false;
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+    }
+    m_port = m_process.readLine().trimmed().toInt();
+    return m_port > 0;
+}
+
+bool CPageServer::Put(const QString& name, const QString& html)
+{
+    return PutBytes(name, html.toUtf8());
+}
+
+bool CPageServer::PutBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_root.filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QString CPageServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QStringList CPageServer::Requests()
+{
+    while (m_process.canReadLine()) {
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("GET ")))
+            m_requests << line.mid(4);
+    }
+    return m_requests;
+}
