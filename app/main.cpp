@@ -1,17 +1,16 @@
-#include "app/Paths.h"
+#include "app/ScriboraApp.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    EnterModuleFolder();
-    QDir().mkpath(QStringLiteral("data"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Scribora"));
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    CScriboraApp::PrepareProcess();
+    QApplication qtApp(argc, argv);
+    // Arguments change nothing: the program always opens its main window.
+    CScriboraApp app;
+    if (!app.InitInstance())
+        return 1;
+    const int code = qtApp.exec();
+    app.ExitInstance();
+    return code;
 }

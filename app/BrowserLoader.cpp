@@ -1,0 +1,33 @@
+#include "app/BrowserLoader.h"
+
+#include "app/WebBrowser.h"
+
+#include <QCoreApplication>
+#include <QPluginLoader>
+
+CBrowserLoader& CBrowserLoader::Instance()
+{
+    static CBrowserLoader loader;
+    return loader;
+}
+
+QString CBrowserLoader::PluginPath()
+{
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/plugins/libscribora_browser.so");
+}
+
+bool CBrowserLoader::Load()
+{
+    if (m_engine || m_tried)
+        return m_engine != nullptr;
+    m_tried = true;
+    QPluginLoader loader(PluginPath());
+    m_engine = qobject_cast<IBrowserEngine*>(loader.instance());
+    if (!m_engine) {
+        qWarning("Scribora: web pages are unavailable: %s", qPrintable(loader.errorString()));
+        return false;
+    }
+    emit engineReady();
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class CWebPage;
+
+// The novel list shown on the main page, left of the web column.
+class IListPanel
+{
+public:
+    virtual ~IListPanel() = default;
+    virtual QWidget* Widget() = 0;
+    virtual void InitNovelList() = 0;
+    virtual void LayoutControls() = 0;
+};
+
+// The novel editor that fills an editor page.
+class IEditPanel
+{
+public:
+    virtual ~IEditPanel() = default;
+    virtual QWidget* Widget() = 0;
+    // "new\t \t \t \t" or "edit\t" + novel id + "\t\t".
+    virtual void HandleCommand(const QString& command) = 0;
+    // The editor's caption: type, name and a leading "*" while unsaved.
+    virtual QString PageTitle() const = 0;
+    virtual bool CanClosePage(bool ask) = 0;
+    // Unsaved edits since the last save; 0 when there are none.
+    virtual int EditCount() const = 0;
+    virtual void LayoutControls() = 0;
+};
+
+// Makes the panels of the novel workspace; the application installs one. Without it pages have
+// no panels.
+class IPanelFactory
+{
+public:
+    virtual ~IPanelFactory() = default;
+    virtual IListPanel* CreateListPanel(CWebPage* page) = 0;
+    virtual IEditPanel* CreateEditPanel(CWebPage* page) = 0;
+};

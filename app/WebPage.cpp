@@ -1,0 +1,203 @@
+#include "app/WebPage.h"
+
+#include "app/AppGlobals.h"
+#include "app/BrowserLoader.h"
+#include "app/PageManager.h"
+#include "app/PagePanels.h"
+#include "browser/CommandLink.h"
+#include "browser/CommandLinkAction.h"
+#include "online/KeyFile.h"
+#include "online/ToolLauncher.h"
+
+#include <QMessageBox>
+
+namespace
+{
+
+constexpr int kDefaultWebColumn = 200;
+
+// Leading decimal digits of a value; 0 when there are none.
+int LeadingNumber(const QString& value)
+{
+    int n = 0;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9' || n > 100000)
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+} // namespace
+
+CWebPage::CWebPage(CPageManager* pages, QWidget* parent) : QWidget(parent), m_pages(pages)
+{
+    setAutoFillBackground(false);
+    connect(&CBrowserLoader::Instance(), &CBrowserLoader::engineReady, this,
+            &CWebPage::LayoutPanels);
+}
+
+CWebPage::~CWebPage()
+{
+    // The editor goes first: it may still reach the page while it is torn down.
+    if (m_pEditPanel)
+        delete m_pEditPanel->Widget();
+    m_pEditPanel = nullptr;
+    m_browser.reset();
+}
+
+int CWebPage::WebColumnWidth() const
+{
+    CKeyFile file;
+    file.Load(QStringLiteral("data/main.htm"));
+    const QString value = file.GetValue(QStringLiteral("[MAIN_WIDTH]"));
+    return value.isEmpty() ? kDefaultWebColumn : LeadingNumber(value);
+}
+
+void CWebPage::LayoutPanels()
+{
+    const QRect r = rect();
+    int x = r.left();
+    if (m_pListPanel) {
+        const int w = WebColumnWidth();
+        m_pListPanel->Widget()->setGeometry(r.left(), r.top(), qMax(0, r.width() - w), r.height());
+        m_pListPanel->LayoutControls();
+        x = qMax(r.left(), r.left() + r.width() - w);
+    }
+    if (m_pEditPanel) {
+        m_pEditPanel->Widget()->setGeometry(x, r.top(), qMax(0, r.left() + r.width() - x),
+                                            r.height());
+        m_pEditPanel->LayoutControls();
+        x = r.left() + r.width();
+    }
+    const QRect web(x, r.top(), qMax(0, r.left() + r.width() - x), r.height());
+    // A browser that would not be seen is not made: an editor page never pays for one.
+    if (!m_browser && !web.isEmpty() && !m_pEditPanel && isVisible())
+        EnsureBrowser();
+    if (m_browser)
+        m_browser->Widget()->setGeometry(web);
+}
+
+void CWebPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPanels();
+}
+
+IWebBrowser* CWebPage::EnsureBrowser()
+{
+    if (m_browser)
+        return m_browser.get();
+    IBrowserEngine* engine = CBrowserLoader::Instance().Engine();
+    if (!engine)
+        return nullptr;
+    m_browser = engine->CreateBrowser(this, this);
+    if (!m_browser)
+        return nullptr;
+    m_browser->Widget()->show();
+    if (m_navigationPending) {
+        m_navigationPending = false;
+        m_browser->Navigate(m_requestedUrl);
+    }
+    return m_browser.get();
+}
+
+void CWebPage::Navigate(const QString& url)
+{
+    m_requestedUrl = url;
+    if (m_browser) {
+        m_browser->Navigate(url);
+        return;
+    }
+    m_navigationPending = true;
+}
+
+void CWebPage::MakeMainPage()
+{
+    m_bMainPage = true;
+    if (!m_pListPanel && m_pages->PanelFactory())
+        m_pListPanel = m_pages->PanelFactory()->CreateListPanel(this);
+    if (m_pListPanel) {
+        m_pListPanel->Widget()->show();
+        m_pListPanel->InitNovelList();
+    }
+    m_strFixedTitle = QStringLiteral("主窗口");
+    LayoutPanels();
+}
+
+void CWebPage::OpenEditorPage(const QString& command)
+{
+    if (!m_pEditPanel && m_pages->PanelFactory())
+        m_pEditPanel = m_pages->PanelFactory()->CreateEditPanel(this);
+    if (!m_pEditPanel)
+        return;
+    m_pEditPanel->Widget()->show();
+    // The editor covers the page; a browser made before it is of no use.
+    m_browser.reset();
+    LayoutPanels();
+    m_pEditPanel->HandleCommand(command);
+}
+
+QString CWebPage::GetTitle() const
+{
+    if (m_pEditPanel)
+        return m_pEditPanel->PageTitle();
+    return m_strFixedTitle.isEmpty() ? m_strDocTitle : m_strFixedTitle;
+}
+
+bool CWebPage::CanClose(bool ask)
+{
+    if (m_bMainPage) {
+        if (ask)
+            QMessageBox::information(this, QStringLiteral("Scribora"),
+                                     QStringLiteral("主窗口不能关闭"));
+        return false;
+    }
+    if (m_pEditPanel)
+        return m_pEditPanel->CanClosePage(ask);
+    return true;
+}
+
+bool CWebPage::OnBeforeNavigate(const QString& url)
+{
+    if (g_bClosing)
+        return false;
+    if (IsCommandLink(url)) {
+        RunCommandLink(url);
+        return false;
+    }
+    return true;
+}
+
+IWebBrowser* CWebPage::OnNewWindow()
+{
+    if (g_bClosing)
+        return nullptr;
+    CWebPage* page = m_pages->OpenBlankPage();
+    return page ? page->EnsureBrowser() : nullptr;
+}
+
+void CWebPage::OnTitleChange(const QString& title)
+{
+    m_strDocTitle = title;
+    m_pages->UpdateTitle();
+    m_pages->SetTabTextOf(this, GetTitle());
+}
+
+void CWebPage::OnDocumentComplete(const QString&)
+{
+    m_pages->LayoutFrame();
+}
+
+void CWebPage::RunCommandLink(const QString& url)
+{
+    const CommandLinkAction action = ::RunCommandLink(url);
+    if (action.kind == CommandLinkAction::Launch && g_pToolLauncher) {
+        g_pToolLauncher->Launch(action.displayName, action.toolId, action.programFile);
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("Scribora"),
+                             action.kind == CommandLinkAction::ShowMessage
+                                 ? action.message
+                                 : UnsupportedCommandMessage());
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/WebBrowser.h"
+#include "controls/ITabPage.h"
+
+#include <QWidget>
+#include <memory>
+
+class CPageManager;
+class IEditPanel;
+class IListPanel;
+
+// One tab page: a web browser and, on the main page, the novel list beside it, or, on an editor
+// page, the novel editor in its place. The browser view is made only once the page shows it
+// and the engine is loaded; until then navigation waits.
+class CWebPage : public QWidget, public ITabPage, public IWebBrowserEvents
+{
+    Q_OBJECT
+public:
+    explicit CWebPage(CPageManager* pages, QWidget* parent);
+    ~CWebPage() override;
+
+    // ITabPage
+    QWidget* PageWidget() override { return this; }
+    bool CanClose(bool ask) override;
+
+    void Navigate(const QString& url);
+    void MakeMainPage();
+    void OpenEditorPage(const QString& command);
+    void LayoutPanels();
+    QString GetTitle() const;
+
+    bool IsMainPage() const { return m_bMainPage; }
+    IListPanel* ListPanel() const { return m_pListPanel; }
+    IEditPanel* EditPanel() const { return m_pEditPanel; }
+    // The browser, made now if the engine is loaded; null otherwise.
+    IWebBrowser* EnsureBrowser();
+    IWebBrowser* Browser() const { return m_browser.get(); }
+    // The address the browser was last asked to load.
+    QString RequestedUrl() const { return m_requestedUrl; }
+
+    // IWebBrowserEvents
+    bool OnBeforeNavigate(const QString& url) override;
+    IWebBrowser* OnNewWindow() override;
+    void OnTitleChange(const QString& title) override;
+    void OnDocumentComplete(const QString& url) override;
+
+    void RunCommandLink(const QString& url);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int WebColumnWidth() const;
+
+    CPageManager* m_pages;
+    IListPanel* m_pListPanel = nullptr;
+    IEditPanel* m_pEditPanel = nullptr;
+    bool m_bMainPage = false;
+    QString m_strFixedTitle;
+    QString m_strDocTitle = QStringLiteral("about:blank");
+    QString m_requestedUrl;
+    bool m_navigationPending = false;
+    std::unique_ptr<IWebBrowser> m_browser;
+};
