@@ -67,6 +67,9 @@ int CPageManager::OpenMainPage()
     if (!page)
         return 1;
     page->MakeMainPage();
+    // The fixed title shows at once, not only when the browser reports one (it never does
+    // while web pages are unavailable).
+    UpdateTitle();
     return 0;
 }
 
