@@ -1,12 +1,522 @@
-// Placeholder until the tests are written.
-#include <QtTest>
+// Tab pages with real browsers: pop-ups, command links, titles, the external object, shutting
+// down and the main page, in a main frame that loads the browser plugin as the program does.
+#include "app/AppGlobals.h"
+#include "app/BrowserLoader.h"
+#include "app/MainFrame.h"
+#include "app/PageManager.h"
+#include "app/ScriboraApp.h"
+#include "app/WebPage.h"
+#include "browser/PageServer.h"
+#include "controls/TabBar.h"
+#include "online/ToolLauncher.h"
+#include "support/TestFiles.h"
 
-class TestPlaceholder : public QObject
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <memory>
+
+namespace
 {
-    Q_OBJECT
-private slots:
-    void nothing() {}
+
+constexpr int kTimeout = 30000; // the first view starts the whole engine
+
+const QString kUnsupported = QStringLiteral("不能运行此功能,请下载最新版本");
+
+// Messages that reached Qt's log from page scripts.
+QStringList g_scriptMessages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void RecordScriptMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (category == QStringLiteral("js") || text.contains(QStringLiteral("Uncaught")))
+        g_scriptMessages << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QString Page(const QString& title, const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "</head><body>%2</body></html>")
+        .arg(title, body);
+}
+
+// A script that runs `then` once the test puts the file `flag` on the server: the test decides
+// when a page acts without reaching into it.
+QString OnFlag(const QString& flag, const QString& then)
+{
+    return QStringLiteral("<script>(function poll() {"
+                          "  fetch('/%1', {cache: 'no-store'}).then(function (r) {"
+                          "    if (r.ok) { %2 } else { setTimeout(poll, 100); }"
+                          "  }, function () { setTimeout(poll, 100); });"
+                          "})();</script>")
+        .arg(flag, then);
+}
+
+// Sets the title to "ready" once the page has drawn, so that a click lands on it.
+const QString kReadyWhenDrawn =
+    QStringLiteral("<script>addEventListener('load', function () {"
+                   "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                   "    document.title = 'ready'; }); }); });</script>");
+
+// Remembers every tool the pages ask to start.
+class CRecordingLauncher : public IToolLauncher
+{
+public:
+    void Launch(const QString& displayName, const QString& toolId,
+                const QString& programFile) override
+    {
+        calls << QStringList{displayName, toolId, programFile};
+    }
+    QList<QStringList> calls;
 };
 
-QTEST_GUILESS_MAIN(TestPlaceholder)
+// Finds every message box that comes up, remembers its title and text, and closes it, so a test
+// never hangs in a modal loop and sees exactly which messages the user would have read.
+class CMessageBoxCatcher : public QObject
+{
+public:
+    CMessageBoxCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &CMessageBoxCatcher::Catch);
+        m_timer.start(50);
+    }
+    QStringList Take()
+    {
+        QStringList taken;
+        taken.swap(m_seen);
+        return taken;
+    }
+
+private:
+    void Catch()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            m_seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->done(QMessageBox::Ok);
+        }
+    }
+
+    QTimer m_timer;
+    QStringList m_seen;
+};
+
+// The engine's leftovers hold blocks of the Mesa driver, which is unloaded before the leak
+// check runs and so could not be named in a suppression; keep it mapped to the end.
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+} // namespace
+
+class TestWebPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void mainPageShowsStartThenMainUrl();
+    void mainPageTitledBeforeEngine();
+    void popupOpensNextTab_data();
+    void popupOpensNextTab();
+    void commandLinks_data();
+    void commandLinks();
+    void externalObjectAndErrors_data();
+    void externalObjectAndErrors();
+    void backgroundTitleLeavesCaption();
+    void closingRefusesNavigation();
+
+private:
+    CPageManager* Pages() const { return m_frame->Pages(); }
+    CTabBar* Tabs() const { return m_frame->TabBar(); }
+    QString TabText(int index) const { return Tabs()->GetTabText(index); }
+    QString TabTextOf(const CWebPage* page) const;
+    // Opens a served page in a new tab, as the band's buttons do.
+    CWebPage* Open(const QString& path);
+    bool Requested(const QString& path);
+
+    QTemporaryDir m_programFolder;
+    CPageServer m_server;
+    CRecordingLauncher m_launcher;
+    std::unique_ptr<CMessageBoxCatcher> m_boxes;
+    std::unique_ptr<CMainFrame> m_frame;
+    // The main tab's text and the caption right after the main page was made.
+    QStringList m_titlesBeforeEngine;
+};
+
+void TestWebPages::initTestCase()
+{
+    QVERIFY(m_programFolder.isValid());
+    QVERIFY(QDir::setCurrent(m_programFolder.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(m_server.Start());
+    QVERIFY(m_server.Put(QStringLiteral("popup.html"), Page("Popup", "popup")));
+    g_previousHandler = qInstallMessageHandler(RecordScriptMessages);
+
+    InitSkin();
+    InitAppFonts();
+    g_frameSettings.SetRect(QRect(40, 40, 1000, 700));
+    g_pToolLauncher = &m_launcher;
+    m_boxes = std::make_unique<CMessageBoxCatcher>();
+
+    // As the program starts: the main page first, the engine once the window is on screen.
+    m_frame = std::make_unique<CMainFrame>();
+    QCOMPARE(Pages()->OpenMainPage(), 0);
+    m_titlesBeforeEngine = QStringList{TabText(0), m_frame->windowTitle()};
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY2(CBrowserLoader::Instance().Load(), qPrintable(CBrowserLoader::PluginPath()));
+}
+
+void TestWebPages::cleanupTestCase()
+{
+    // Browsers go while the application and the frame they report to still exist.
+    m_frame.reset();
+    g_pToolLauncher = nullptr;
+    m_boxes.reset();
+    qInstallMessageHandler(g_previousHandler);
+}
+
+void TestWebPages::cleanup()
+{
+    g_bClosing = false;
+    Tabs()->CloseAllTabs();
+    m_frame->ActivateCurrentPage();
+    m_launcher.calls.clear();
+    g_scriptMessages.clear();
+    // A message box that no test expected is a fault of whichever test showed it.
+    const QStringList boxes = m_boxes->Take();
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+}
+
+QString TestWebPages::TabTextOf(const CWebPage* page) const
+{
+    for (int i = 0; i < Tabs()->GetTabCount(); ++i) {
+        if (Pages()->PageAt(i) == page)
+            return TabText(i);
+    }
+    return QStringLiteral("<no tab>");
+}
+
+CWebPage* TestWebPages::Open(const QString& path)
+{
+    return Pages()->OpenWebPage(m_server.Url(path));
+}
+
+bool TestWebPages::Requested(const QString& path)
+{
+    for (const QString& request : m_server.Requests()) {
+        if (request.startsWith(path))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+
+// Whether the view shows the start document: a light grey page with the blue product name at
+// its bottom left.
+bool ShowsStartDocument(QWidget* view)
+{
+    const QImage image = view->grab().toImage();
+    if (image.width() < 200 || image.height() < 100)
+        return false;
+    if (image.pixelColor(image.width() / 2, image.height() / 2) != QColor(0xf0, 0xf0, 0xf0))
+        return false;
+    for (int y = image.height() - 60; y < image.height(); ++y) {
+        for (int x = 0; x < 150; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > c.red() + 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void TestWebPages::mainPageShowsStartThenMainUrl()
+{
+    CWebPage* main = Pages()->FindMainPage();
+    QVERIFY(main);
+    QCOMPARE(Pages()->PageAt(0), main);
+    QCOMPARE(Tabs()->GetCurrentTab(), 0);
+    QCOMPARE(main->RequestedUrl(), CPageManager::StartDocument());
+
+    // The view is made once the engine is there, and loads the start document without the net.
+    QTRY_VERIFY_WITH_TIMEOUT(main->Browser(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsStartDocument(main->Browser()->Widget()), kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(TabText(0), QStringLiteral("主窗口"), kTimeout);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Scribora(主窗口)"));
+
+    // The update check is done: the main page loads the configured address.
+    QVERIFY(m_server.Put("main-url.html", Page("Main", "main")));
+    QVERIFY(TestFiles::Put(QStringLiteral("data/main.htm"),
+                           "[MAIN_URL]\r\n" + m_server.Url("/main-url.html").toLatin1() + "\r\n"));
+    m_frame->StartMainUrlTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(main->Browser()->Title(), QStringLiteral("Main"), kTimeout);
+    QVERIFY(Requested("/main-url.html"));
+    // The main page keeps its fixed title whatever its document says.
+    QCOMPARE(TabText(0), QStringLiteral("主窗口"));
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Scribora(主窗口)"));
+    QVERIFY(QFile::remove(QStringLiteral("data/main.htm")));
+}
+
+void TestWebPages::mainPageTitledBeforeEngine()
+{
+    // Web pages may be unavailable for a while at start-up, or for good when the plugin cannot
+    // load; the main tab must not show the start document's markup meanwhile.
+    QCOMPARE(m_titlesBeforeEngine,
+             (QStringList{QStringLiteral("主窗口"), QStringLiteral("Scribora(主窗口)")}));
+}
+
+void TestWebPages::popupOpensNextTab_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("click");
+
+    // The link fills the view, so a click at the top left lands on it.
+    QTest::newRow("link with target _blank") << "<a href=\"/popup.html\" target=\"_blank\" "
+                                                "style=\"display:block;height:400px\">open</a>" +
+                                                    kReadyWhenDrawn
+                                             << true;
+    QTest::newRow("window.open") << "<script>window.open('/popup.html');</script>" << false;
+}
+
+void TestWebPages::popupOpensNextTab()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, click);
+
+    // Tabs: main, opener, other; the opener is current. A new tab belongs right after it, not
+    // at the end.
+    QVERIFY(m_server.Put("other.html", Page("Other", "other")));
+    CWebPage* other = Open("/other.html");
+    QVERIFY(other);
+    Pages()->SelectMainPage();
+    const QString name = QStringLiteral("opener-%1.html").arg(click ? "click" : "script");
+    QVERIFY(m_server.Put(name, Page("opener", body)));
+    CWebPage* opener = Open("/" + name);
+    QVERIFY(opener);
+    QCOMPARE(Pages()->PageAt(1), opener);
+    QCOMPARE(Pages()->PageAt(2), other);
+    QCOMPARE(Tabs()->GetCurrentTab(), 1);
+
+    if (click) {
+        QTRY_COMPARE_WITH_TIMEOUT(TabText(1), QStringLiteral("ready"), kTimeout);
+        QWidget* view = opener->Browser()->Widget();
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, 40));
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs()->GetTabCount(), 4, kTimeout);
+    CWebPage* popup = Pages()->PageAt(2);
+    QVERIFY(popup != opener && popup != other);
+    QCOMPARE(Pages()->PageAt(1), opener);
+    QCOMPARE(Pages()->PageAt(3), other);
+    QCOMPARE(Tabs()->GetCurrentTab(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(TabText(2), QStringLiteral("Popup"), kTimeout);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Popup - Scribora"));
+    QVERIFY(popup->Browser());
+    QCOMPARE(popup->Browser()->Title(), QStringLiteral("Popup"));
+    // The browser filled the page itself; the page was never told an address.
+    QCOMPARE(popup->RequestedUrl(), QString());
+    // The opener stays where it was, showing its own document.
+    QCOMPARE(opener->Browser()->Title(),
+             click ? QStringLiteral("ready") : QStringLiteral("opener"));
+}
+
+void TestWebPages::commandLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("inFrame");
+    QTest::addColumn<QStringList>("launched");
+    QTest::addColumn<QString>("message");
+
+    const QStringList browser = {QStringLiteral("Wavelo浏览器"), "wavelo", "wavelo"};
+    const QString args = QStringLiteral("Wavelo浏览器**TAB**wavelo**TAB**wavelo");
+    QTest::newRow("exe link in the top document")
+        << "/target-top.html?cmd=wavelo_cmd|exe|" + args << false << browser << QString();
+    QTest::newRow("exe link in a frame")
+        << "/target-frame.html?cmd=wavelo_cmd|exe|" + args << true << browser << QString();
+    QTest::newRow("kind in capitals starts the tool")
+        << QStringLiteral("/target-caps.html?cmd=wavelo_cmd|EXE|写作助手**TAB**b**TAB**c") << false
+        << QStringList{QStringLiteral("写作助手"), "b", "c"} << QString();
+    QTest::newRow("other kind tells the user")
+        << "/target-dll.html?cmd=wavelo_cmd|dll|" + args << false << QStringList()
+        << "Scribora: " + kUnsupported;
+    QTest::newRow("other kind in a frame tells the user")
+        << "/target-dll-frame.html?cmd=wavelo_cmd|dll|" + args << true << QStringList()
+        << "Scribora: " + kUnsupported;
+    // Rows without a launch or a message navigate.
+    QTest::newRow("marker in capitals is an address")
+        << "/target-marker.html?CMD=WAVELO_CMD|exe|" + args << false << QStringList() << QString();
+    QTest::newRow("bars without the marker are an address")
+        << "/target-bars.html?a|exe|b" << false << QStringList() << QString();
+}
+
+void TestWebPages::commandLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, inFrame);
+    QFETCH(QStringList, launched);
+    QFETCH(QString, message);
+
+    const QString target = link.section('?', 0, 0);
+    const bool navigates = launched.isEmpty() && message.isEmpty();
+    QVERIFY(m_server.Put(target.mid(1), Page("Target", "target")));
+    // The document follows the link, then after a while says it is still there; a document that
+    // had been replaced could not.
+    const QString follow = "<a id=\"c\" href=\"" + link +
+                           "\">tool</a><script>addEventListener('load', function () {"
+                           "  document.getElementById('c').click();"
+                           "  setTimeout(function () { top.document.title = 'still here'; }, 500);"
+                           "});</script>";
+    const QString name = "links-" + target.mid(1);
+    if (inFrame) {
+        QVERIFY(m_server.Put("inner-" + name, Page("inner", follow)));
+        QVERIFY(m_server.Put(name, Page("outer", "<iframe src=\"/inner-" + name + "\"></iframe>")));
+    } else {
+        QVERIFY(m_server.Put(name, Page("outer", follow)));
+    }
+    CWebPage* page = Open("/" + name);
+    QVERIFY(page);
+
+    if (navigates) {
+        QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), QStringLiteral("Target"), kTimeout);
+        QVERIFY(m_launcher.calls.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), QStringLiteral("still here"), kTimeout);
+    QVERIFY(!Requested(target));
+    QCOMPARE(Tabs()->GetTabCount(), 2);
+    if (launched.isEmpty())
+        QVERIFY(m_launcher.calls.isEmpty());
+    else
+        QCOMPARE(m_launcher.calls, QList<QStringList>{launched});
+    QCOMPARE(m_boxes->Take(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestWebPages::externalObjectAndErrors_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("title");
+
+    // Inline scripts read the object while the document is still being parsed.
+    QTest::newRow("external object reads Wibble")
+        << "<script>document.title = window.external.xxyyzz;</script>"
+        << "Wibble";
+    QTest::newRow("script errors stay silent") << "<script>window.external.other;</script>"
+                                                  "<script>noSuchFunction();</script>"
+                                                  "<script>throw new Error('thrown');</script>"
+                                                  "<script>console.error('noise');</script>"
+                                                  "<script>document.title = 'done';</script>"
+                                               << "done";
+}
+
+void TestWebPages::externalObjectAndErrors()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, title);
+
+    const QString name = title.toLower() + ".html";
+    QVERIFY(m_server.Put(name, Page("start", body)));
+    g_scriptMessages.clear();
+    CWebPage* page = Open("/" + name);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), title, kTimeout);
+    QCOMPARE(m_frame->windowTitle(), title + " - Scribora");
+    QVERIFY2(g_scriptMessages.isEmpty(), qPrintable(g_scriptMessages.join('\n')));
+    QCOMPARE(m_boxes->Take(), QStringList());
+}
+
+void TestWebPages::backgroundTitleLeavesCaption()
+{
+    QVERIFY(m_server.Put(
+        "background.html",
+        Page("waiting", OnFlag("background-go.txt", "document.title = 'Changed behind';"))));
+    QVERIFY(m_server.Put("front.html", Page("Front", "front")));
+    CWebPage* back = Open("/background.html");
+    QVERIFY(back);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(back), QStringLiteral("waiting"), kTimeout);
+    CWebPage* front = Open("/front.html");
+    QVERIFY(front);
+    QTRY_COMPARE_WITH_TIMEOUT(m_frame->windowTitle(), QStringLiteral("Front - Scribora"), kTimeout);
+
+    QVERIFY(m_server.Put("background-go.txt", "go"));
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(back), QStringLiteral("Changed behind"), kTimeout);
+    QCOMPARE(Pages()->CurrentPage(), front);
+    QCOMPARE(TabTextOf(front), QStringLiteral("Front"));
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Front - Scribora"));
+}
+
+void TestWebPages::closingRefusesNavigation()
+{
+    QVERIFY(m_server.Put(
+        "closing.html",
+        Page("waiting", OnFlag("closing-go.txt", "window.open('/closing-popup.html');"
+                                                 "location.href = '/closing-link.html';"
+                                                 "setTimeout(function () {"
+                                                 "  document.title = 'still here'; }, 1000);"))));
+    QVERIFY(m_server.Put("closing-popup.html", Page("Popup", "popup")));
+    QVERIFY(m_server.Put("closing-link.html", Page("Link", "link")));
+    QVERIFY(m_server.Put("closing-direct.html", Page("Direct", "direct")));
+    CWebPage* page = Open("/closing.html");
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), QStringLiteral("waiting"), kTimeout);
+    const int tabs = Tabs()->GetTabCount();
+
+    g_bClosing = true;
+    // The program's own navigation is refused as well as the document's.
+    page->Navigate(m_server.Url("/closing-direct.html"));
+    QVERIFY(m_server.Put("closing-go.txt", "go"));
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), QStringLiteral("still here"), kTimeout);
+    QCOMPARE(Tabs()->GetTabCount(), tabs);
+    QVERIFY(!Requested("/closing-popup.html"));
+    QVERIFY(!Requested("/closing-link.html"));
+    QVERIFY(!Requested("/closing-direct.html"));
+    QCOMPARE(m_boxes->Take(), QStringList());
+}
+
+int main(int argc, char* argv[])
+{
+    // Script messages must reach the log so that the test sees any that a page lets out.
+    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+    // The engine's profile and caches stay inside the test's own folder.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+
+    CScriboraApp::PrepareProcess();
+    QApplication app(argc, argv);
+    int result = 0;
+    {
+        TestWebPages test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    dl_iterate_phdr(KeepDriverLoaded, nullptr);
+    return result;
+}
+
 #include "tst_webpages.moc"
