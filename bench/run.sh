@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them all; each program ends with one line per figure
 # (ours against the baseline measured in the same run), collected again at the end. Extra
-# arguments go to every benchmark program (for example --benchmark_filter=md5/).
+# arguments go to every benchmark program (for example --benchmark_filter=md5/); startup.py (the
+# whole program under Xvfb) runs with its defaults, or alone with its own options (--help).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -10,7 +11,9 @@ source "$root/scripts/env.sh"
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIBORA_BENCH=ON \
     -DSCRIBORA_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_library
+cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_library \
+    scribora scribora_browser scribora_bench_barewindow scribora_bench_watch \
+    scribora_bench_makelibrary
 
 summary=()
 for program in scribora_bench_md5 scribora_bench_library; do
@@ -23,6 +26,12 @@ for program in scribora_bench_md5 scribora_bench_library; do
         summary+=("$line")
     done < <(grep -E '^[a-z0-9-]+: .*ratio ' <<<"$output" || true)
 done
+
+echo "== startup.py"
+output=$(python3 "$root/bench/startup.py" --bin "$build/bin" | tee /dev/stderr)
+while IFS= read -r line; do
+    summary+=("$line")
+done < <(grep -E '^[a-z0-9 -]+: ' <<<"$output" || true)
 
 echo
 echo "== Ratios"

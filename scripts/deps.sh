@@ -9,7 +9,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick
     libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool libssl-dev
     fontconfig fonts-noto-cjk fonts-arphic-uming
-    python3 libbenchmark-dev
+    python3 libbenchmark-dev libxcb1-dev
 )
 
 missing=()
