@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QWindow>
 
@@ -48,9 +49,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_view = new QWidget(m_client);
     // Web views draw through OpenGL. Made with an OpenGL-capable surface from the start, the
     // window need not be destroyed and made again (a visible flash) when the first view comes.
-    auto* glSurface = new QOpenGLWidget(m_client);
-    glSurface->setGeometry(0, 0, 0, 0);
-    glSurface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Only where OpenGL works (the program asks for shared contexts before anything else):
+    // without it the surface cannot be flushed, and the web engine draws without OpenGL anyway.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared && shared->isValid()) {
+        auto* glSurface = new QOpenGLWidget(m_client);
+        glSurface->setGeometry(0, 0, 0, 0);
+        glSurface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     m_view->setObjectName(QStringLiteral("CSimpleWebView"));
     m_pages = new CPageManager(this);
 

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The real program in a fresh program folder: its window maps, stays the same X window once the
+# web engine is in (a re-created window is a visible flash), is captured as a screenshot, and a
+# SIGTERM closes it cleanly with data/gconfig.dat written.
+#   startup.sh <scribora binary> <artefact folder>
+set -euo pipefail
+
+program=$(readlink -f "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+
+# Without a display, run again under an X server of our own.
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -f "$artefacts/scribora.log" ]]; then
+        echo "--- program output (last 40 lines) ---" >&2
+        tail -n 40 "$artefacts/scribora.log" >&2
+    fi
+    exit 1
+}
+
+home=$(mktemp -d)
+pid=
+cleanup() {
+    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+export SCRIBORA_HOME="$home"
+# The web engine refuses to run as root with its sandbox on.
+if [[ $(id -u) -eq 0 ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+# The engine frees some objects with a mismatched delete and keeps others to the end.
+export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
+export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
+unset QT_QPA_PLATFORM
+
+cd "$home"
+"$program" >"$artefacts/scribora.log" 2>&1 &
+pid=$!
+
+# Only this process's window: other tests may show windows on the same display.
+find_window() {
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Scribora' 2>/dev/null || true
+}
+
+# The window, within a minute (a sanitizer build starts slowly).
+window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
+    2>/dev/null || true)
+if [[ -z "$window" ]]; then
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    fail "no visible window named Scribora within 60 s"
+fi
+[[ $(wc -w <<<"$window") -eq 1 ]] || fail "more than one main window: $window"
+echo "window $window mapped"
+
+# The engine is loaded after the first expose; its helper process shows it is running.
+engine=no
+for _ in $(seq 300); do
+    if pgrep -P "$pid" -f QtWebEngineProcess >/dev/null; then
+        engine=yes
+        break
+    fi
+    sleep 0.1
+done
+[[ $engine == yes ]] || fail "the web engine did not start within 30 s"
+sleep 5
+
+kill -0 "$pid" 2>/dev/null || fail "the program ended while the web engine loaded"
+after=$(find_window)
+[[ "$after" == "$window" ]] || fail "the window was re-created: $window became '${after}'"
+xwininfo -id "$window" >/dev/null 2>&1 || fail "window $window no longer exists"
+
+shot="$artefacts/scribora-startup.png"
+import -window root "$shot" || fail "screenshot failed"
+import -window "$window" "$artefacts/scribora-window.png" || fail "window capture failed"
+# A blank or unpainted window has next to no colours; the band, the tabs and the page have many.
+colours=$(convert "$artefacts/scribora-window.png" -format %k info:)
+[[ $colours -gt 8 ]] || fail "the window looks blank ($colours colours)"
+echo "screenshot: $shot"
+
+# Where the window is: a fresh folder and no window manager give the default rectangle.
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+kill -TERM "$pid"
+status=0
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+
+settings="$home/data/gconfig.dat"
+[[ -f "$settings" ]] || fail "data/gconfig.dat was not written"
+size=$(stat -c %s "$settings")
+[[ $size -eq 516 ]] || fail "data/gconfig.dat has $size bytes, not 516"
+
+read -r left top right bottom < <(od -An -t d4 -N 16 --endian=little "$settings")
+w=$((screen_w < 1040 ? screen_w : 1040))
+h=$((screen_h - 30 < 750 ? screen_h - 30 : 750))
+dl=$(((screen_w - w) / 2))
+dt=$(((screen_h - h - 30) / 2))
+((dt < 0)) && dt=0
+expected="$dl $dt $((dl + w)) $((dt + h))"
+[[ "$left $top $right $bottom" == "$expected" ]] ||
+    fail "saved rectangle $left $top $right $bottom, expected $expected on ${screen_w}x${screen_h}"
+reserved=$(od -An -c -j 16 -N 4 "$settings" | tr -s ' ')
+[[ "$reserved" == " C : \\ \\0" ]] || fail "reserved text is '$reserved', not C:\\"
+
+echo "PASS: window $window kept, exit 0, data/gconfig.dat 516 bytes ($left $top $right $bottom)"
