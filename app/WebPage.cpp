@@ -10,6 +10,7 @@
 #include "online/ToolLauncher.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace
 {
@@ -71,11 +72,22 @@ void CWebPage::LayoutPanels()
         x = r.left() + r.width();
     }
     const QRect web(x, r.top(), qMax(0, r.left() + r.width() - x), r.height());
-    // A browser that would not be seen is not made: an editor page never pays for one.
-    if (!m_browser && !web.isEmpty() && !m_pEditPanel && isVisible())
-        EnsureBrowser();
     if (m_browser)
         m_browser->Widget()->setGeometry(web);
+    else if (!web.isEmpty() && !m_pEditPanel && isVisible() && !m_browserScheduled)
+        ScheduleBrowser();
+}
+
+void CWebPage::ScheduleBrowser()
+{
+    // Made on the next turn of the event loop: the novel list turns a fresh page into an editor
+    // page right after opening it, and an editor page never pays for a browser it hides.
+    m_browserScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_browserScheduled = false;
+        if (!m_browser && !m_pEditPanel && isVisible() && EnsureBrowser())
+            LayoutPanels();
+    });
 }
 
 void CWebPage::resizeEvent(QResizeEvent* event)

@@ -52,6 +52,7 @@ protected:
 
 private:
     int WebColumnWidth() const;
+    void ScheduleBrowser();
 
     CPageManager* m_pages;
     IListPanel* m_pListPanel = nullptr;
@@ -61,5 +62,6 @@ private:
     QString m_strDocTitle = QStringLiteral("about:blank");
     QString m_requestedUrl;
     bool m_navigationPending = false;
+    bool m_browserScheduled = false;
     std::unique_ptr<IWebBrowser> m_browser;
 };

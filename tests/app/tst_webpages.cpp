@@ -4,6 +4,7 @@
 #include "app/BrowserLoader.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
+#include "app/PagePanels.h"
 #include "app/ScriboraApp.h"
 #include "app/WebPage.h"
 #include "browser/PageServer.h"
@@ -144,6 +145,7 @@ private slots:
     void externalObjectAndErrors();
     void backgroundTitleLeavesCaption();
     void closingRefusesNavigation();
+    void editorPageMakesNoBrowser();
 
 private:
     CPageManager* Pages() const { return m_frame->Pages(); }
@@ -520,3 +522,47 @@ int main(int argc, char* argv[])
 }
 
 #include "tst_webpages.moc"
+
+namespace
+{
+
+// The smallest editor: the page only needs to know that it has one.
+class CBareEditPanel : public QWidget, public IEditPanel
+{
+public:
+    explicit CBareEditPanel(QWidget* parent) : QWidget(parent) {}
+    QWidget* Widget() override { return this; }
+    void HandleCommand(const QString&) override {}
+    QString PageTitle() const override { return QStringLiteral("[都市言情]新书"); }
+    bool CanClosePage(bool) override { return true; }
+    int EditCount() const override { return 0; }
+    void LayoutControls() override {}
+};
+
+class CBarePanelFactory : public IPanelFactory
+{
+public:
+    IListPanel* CreateListPanel(CWebPage*) override { return nullptr; }
+    IEditPanel* CreateEditPanel(CWebPage* page) override { return new CBareEditPanel(page); }
+};
+
+} // namespace
+
+void TestWebPages::editorPageMakesNoBrowser()
+{
+    // The novel list opens a blank page and makes it an editor page at once, as here: the page
+    // holds no web view, even once it is shown. A web page opened the same way gets one.
+    CBarePanelFactory factory;
+    Pages()->SetPanelFactory(&factory);
+    CWebPage* editor = Pages()->OpenWebPage(QStringLiteral("about:blank"));
+    QVERIFY(editor);
+    editor->OpenEditorPage(QStringLiteral("new\t \t \t \t"));
+    CWebPage* web = Open(QStringLiteral("popup.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(web->Browser() != nullptr, 20000);
+    Pages()->SelectMainPage();
+    Tabs()->SelectTab(1);
+    m_frame->ActivateCurrentPage();
+    QTest::qWait(200);
+    QCOMPARE(editor->Browser(), nullptr);
+    Pages()->SetPanelFactory(nullptr);
+}
