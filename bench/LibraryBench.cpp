@@ -46,7 +46,8 @@ bool IndexLoadsAsWritten(const QString& path, const QStringList& lines)
         return false;
     for (int row = 0; row < index.Count(); ++row) {
         const NovelRecord& r = index.Record(row);
-        if (r.name + u'\t' + r.id + u'\t' + r.created + u'\t' + r.modified + u'\t' != lines[row])
+        if (r.Name() + u'\t' + r.Id() + u'\t' + r.Created() + u'\t' + r.Modified() + u'\t' !=
+            lines[row])
             return false;
     }
     return true;

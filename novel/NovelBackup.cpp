@@ -32,14 +32,14 @@ Result BackupNovel(CNovelIndex& index, CNovelStore& store, int row, const QDateT
     result.newId = NovelIds::MakeNovelId(
         now, [&](const QString& id) { return store.NovelExists(id) || index.RowOf(id) >= 0; });
     // A partial copy would pass for a complete backup, so a failed copy leaves nothing behind.
-    result.file = store.CopyNovelFolder(source.id, result.newId);
+    result.file = store.CopyNovelFolder(source.Id(), result.newId);
     if (!result.file) {
         store.DeleteNovelFolder(result.newId);
         return result;
     }
     const QString stamp = CNovelIndex::FormatTimestamp(now);
     result.file =
-        index.AppendNovelRecord({BackupName(source.name, now), result.newId, stamp, stamp});
+        index.AppendNovelRecord({BackupName(source.Name(), now), result.newId, stamp, stamp});
     return result;
 }
 

@@ -4,8 +4,6 @@
 #include "app/TextLines.h"
 #include "novel/NovelNames.h"
 
-#include <iterator>
-
 CNovelIndex::CNovelIndex(const QString& indexPath, QObject* parent)
     : QAbstractTableModel(parent), m_path(indexPath)
 {
@@ -21,26 +19,12 @@ void CNovelIndex::LoadNovelIndex()
     CTextLines file;
     file.Load(m_path);
     QList<NovelRecord> records;
-    // Lines and fields are views into the loaded text: of a row only the four fields it keeps
-    // are copied, and those copies are most of the cost of loading a large library.
+    // Lines and fields are views into the loaded text; a row copies them once, into its record.
     QStringView line;
     while (file.NextLine(line) == 0) {
         // A blank line (even a leading one) is no record; it would show as a nameless novel.
-        if (line.isEmpty())
-            continue;
-        // As CFieldArray::Split would cut it: fields between TABs, empty ones kept; those past
-        // the fourth are not looked at.
-        NovelRecord& r = records.emplaceBack();
-        QString* const fields[] = {&r.name, &r.id, &r.created, &r.modified};
-        std::size_t next = 0;
-        for (QStringView field : line.tokenize(u'\t')) {
-            *fields[next] = field.toString();
-            if (++next == std::size(fields))
-                break;
-        }
-        // Most novels were never renamed: both stamps can share one string.
-        if (r.modified == r.created)
-            r.modified = r.created;
+        if (!line.isEmpty())
+            records.append(NovelRecord::FromIndexLine(line));
     }
     beginResetModel();
     m_records = std::move(records);
@@ -52,10 +36,7 @@ FileResult CNovelIndex::SaveNovelIndex() const
     QString text;
     text.reserve(m_records.size() * 64);
     for (const NovelRecord& r : m_records) {
-        for (const QString* field : {&r.name, &r.id, &r.created, &r.modified}) {
-            text += *field;
-            text += u'\t';
-        }
+        text += r.IndexLine();
         text += QLatin1String("\r\n");
     }
     return WriteTextFile(m_path, text);
@@ -74,10 +55,11 @@ FileResult CNovelIndex::AddNovelRow(const QString& name, const QString& id, cons
 
 FileResult CNovelIndex::AppendNovelRecord(const NovelRecord& record)
 {
-    if (!NovelNames::IsStorable(record.name))
-        return RefusedName(record.name);
-    NovelRecord stored = record;
-    stored.name = NovelNames::Normalized(record.name);
+    const QStringView name = record.NameView();
+    if (!NovelNames::IsStorable(name))
+        return RefusedName(name.toString());
+    const NovelRecord stored(NovelNames::Normalized(name), record.Id(), record.Created(),
+                             record.Modified());
     const int row = Count();
     beginInsertRows(QModelIndex(), row, row);
     m_records.append(stored);
@@ -96,10 +78,9 @@ CNovelIndex::UpdateResult CNovelIndex::UpdateNovelRow(const QString& id, const Q
     const QString stored = NovelNames::Normalized(name);
     for (int row = 0; row < Count(); ++row) {
         NovelRecord& r = m_records[row];
-        if (r.id != id || r.name == stored)
+        if (!r.HasId(id) || r.NameView() == stored)
             continue;
-        r.name = stored;
-        r.modified = FormatTimestamp(now);
+        r = NovelRecord(stored, r.Id(), r.Created(), FormatTimestamp(now));
         emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
         result.changed = true;
         result.write = SaveNovelIndex();
@@ -121,7 +102,7 @@ FileResult CNovelIndex::DeleteNovelRow(int row)
 int CNovelIndex::RowOf(const QString& id) const
 {
     for (int row = 0; row < Count(); ++row) {
-        if (m_records[row].id == id)
+        if (m_records[row].HasId(id))
             return row;
     }
     return -1;
@@ -144,13 +125,13 @@ QVariant CNovelIndex::data(const QModelIndex& index, int role) const
     const NovelRecord& r = m_records[index.row()];
     switch (index.column()) {
     case NameColumn:
-        return r.name;
+        return r.Name();
     case IdColumn:
-        return r.id;
+        return r.Id();
     case CreatedColumn:
-        return r.created;
+        return r.Created();
     case ModifiedColumn:
-        return r.modified;
+        return r.Modified();
     default:
         return QVariant();
     }

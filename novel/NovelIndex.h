@@ -1,19 +1,13 @@
 #pragma once
 
 #include "app/FileResult.h"
+#include "novel/NovelRecord.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-// One novel of the library.
-struct NovelRecord {
-    QString name;
-    QString id;
-    QString created;
-    QString modified;
-};
+#include <QStringView>
 
 // The library index, xsdata/xs.ini: one row per novel in the order they were added, rewritten
 // whole after every change. It is the model behind the novel list.

@@ -79,9 +79,9 @@ void TestNovelBackup::backupCopiesFilesAndAddsRow()
     QVERIFY(result.newId.startsWith("2014-5-3-9-7-21-"));
     QCOMPARE(lib.index.Count(), 2);
     const NovelRecord& row = lib.index.Record(1);
-    QCOMPARE(row.name, QStringLiteral("剑来(备份2014年05月03日09时07分)"));
-    QCOMPARE(row.created, QStringLiteral("2014-05-03 09:07:21"));
-    QCOMPARE(row.modified, row.created);
+    QCOMPARE(row.Name(), QStringLiteral("剑来(备份2014年05月03日09时07分)"));
+    QCOMPARE(row.Created(), QStringLiteral("2014-05-03 09:07:21"));
+    QCOMPARE(row.Modified(), row.Created());
     // The copy's files are unchanged, so its info still holds the source's name.
     QCOMPARE(lib.store.ReadNovelInfo(result.newId).name, QStringLiteral("剑来"));
     QCOMPARE(lib.store.ReadChapterText(result.newId, "1-1-1-1-1-1-0"), QStringLiteral("正文"));
@@ -91,7 +91,7 @@ void TestNovelBackup::backupCopiesFilesAndAddsRow()
     CNovelIndex reloaded(lib.index.IndexPath());
     reloaded.LoadNovelIndex();
     QCOMPARE(reloaded.Count(), 2);
-    QCOMPARE(reloaded.Record(1).id, result.newId);
+    QCOMPARE(reloaded.Record(1).Id(), result.newId);
 }
 
 void TestNovelBackup::backupOfBackupReplacesSuffix()
@@ -104,7 +104,7 @@ void TestNovelBackup::backupOfBackupReplacesSuffix()
         NovelBackup::BackupNovel(lib.index, lib.store, 1, kMay3.addSecs(60));
     QVERIFY(first.file.ok && second.file.ok);
     QVERIFY(first.newId != second.newId);
-    QCOMPARE(lib.index.Record(2).name, QStringLiteral("剑来(备份2014年05月03日09时08分)"));
+    QCOMPARE(lib.index.Record(2).Name(), QStringLiteral("剑来(备份2014年05月03日09时08分)"));
     QCOMPARE(lib.store.ReadNovelInfo(second.newId).name, QStringLiteral("剑来"));
 }
 

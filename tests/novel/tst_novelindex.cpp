@@ -15,7 +15,7 @@ QStringList Names(const CNovelIndex& index)
 {
     QStringList names;
     for (int i = 0; i < index.Count(); ++i)
-        names << index.Record(i).name;
+        names << index.Record(i).Name();
     return names;
 }
 
@@ -31,6 +31,7 @@ private slots:
     void loadRules();
     void saveIsByteExactAndRoundTrips();
     void addUpdateDelete();
+    void renameKeepsTheOtherFields();
     void refusesUnstorableNames_data();
     void refusesUnstorableNames();
     void failedWriteIsReported();
@@ -44,36 +45,54 @@ void TestNovelIndex::loadsFixture()
     index.LoadNovelIndex();
     QCOMPARE(index.Count(), 2);
     const NovelRecord& first = index.Record(0);
-    QCOMPARE(first.name, QStringLiteral("我的小说"));
-    QCOMPARE(first.id, QStringLiteral("2014-5-3-9-7-21-18467"));
-    QCOMPARE(first.created, QStringLiteral("2014-05-03 09:07:21"));
-    QCOMPARE(first.modified, QStringLiteral("2014-05-04 10:00:00"));
-    QCOMPARE(index.Record(1).name, QStringLiteral("第二本 Ｂ"));
+    QCOMPARE(first.Name(), QStringLiteral("我的小说"));
+    QCOMPARE(first.Id(), QStringLiteral("2014-5-3-9-7-21-18467"));
+    QCOMPARE(first.Created(), QStringLiteral("2014-05-03 09:07:21"));
+    QCOMPARE(first.Modified(), QStringLiteral("2014-05-04 10:00:00"));
+    QCOMPARE(index.Record(1).Name(), QStringLiteral("第二本 Ｂ"));
 }
 
 void TestNovelIndex::loadRules_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("fields"); // name|id|created|modified of each row
-    QTest::newRow("empty file") << QByteArray() << QStringList{};
-    QTest::newRow("four fields") << QByteArray("A\tB\tC\tD\t\r\n") << QStringList{"A|B|C|D"};
-    QTest::newRow("missing stamps") << QByteArray("A\tB") << QStringList{"A|B||"};
+    QTest::addColumn<QByteArray>("saved");   // the file as the loaded rows write it back
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
+    QTest::newRow("four fields") << QByteArray("A\tB\tC\tD\t\r\n") << QStringList{"A|B|C|D"}
+                                 << QByteArray("A\tB\tC\tD\t\r\n");
+    QTest::newRow("missing stamps")
+        << QByteArray("A\tB") << QStringList{"A|B||"} << QByteArray("A\tB\t\t\t\r\n");
+    QTest::newRow("name only") << QByteArray("A") << QStringList{"A|||"}
+                               << QByteArray("A\t\t\t\t\r\n");
+    QTest::newRow("empty fields kept")
+        << QByteArray("A\t\t\tD\t\r\nE\t\tG\r\n") << QStringList{"A|||D", "E||G|"}
+        << QByteArray("A\t\t\tD\t\r\nE\t\tG\t\t\r\n");
+    QTest::newRow("leading tab shifts the fields")
+        << QByteArray("\tB\tC\tD\t\r\n") << QStringList{"B|C|D|"} << QByteArray("B\tC\tD\t\t\r\n");
     QTest::newRow("extra fields ignored")
-        << QByteArray("A\tB\tC\tD\tE\tF\r\n") << QStringList{"A|B|C|D"};
-    QTest::newRow("blank lines ignored") << QByteArray("\r\n\r\nA\tB\tC\tD\r\n\n\nE\tF\tG\tH\n")
-                                         << QStringList{"A|B|C|D", "E|F|G|H"};
-    QTest::newRow("name blanks lost")
-        << QByteArray("  A\tB\tC\tD\t  \r\n") << QStringList{"A|B|C|D"};
-    QTest::newRow("NUL ends the text")
-        << QByteArray("A\tB\tC\tD\r\n\0X\tY\r\n", 15) << QStringList{"A|B|C|D"};
+        << QByteArray("A\tB\tC\tD\tE\tF\r\n") << QStringList{"A|B|C|D"}
+        << QByteArray("A\tB\tC\tD\t\r\n");
+    QTest::newRow("empty extra field ignored")
+        << QByteArray("A\tB\tC\tD\t\tF\r\n") << QStringList{"A|B|C|D"}
+        << QByteArray("A\tB\tC\tD\t\r\n");
+    QTest::newRow("blank lines ignored")
+        << QByteArray("\r\n\r\nA\tB\tC\tD\r\n\n\nE\tF\tG\tH\n") << QStringList{"A|B|C|D", "E|F|G|H"}
+        << QByteArray("A\tB\tC\tD\t\r\nE\tF\tG\tH\t\r\n");
+    QTest::newRow("name blanks lost") << QByteArray("  A\tB\tC\tD\t  \r\n")
+                                      << QStringList{"A|B|C|D"} << QByteArray("A\tB\tC\tD\t\r\n");
+    QTest::newRow("NUL ends the text") << QByteArray("A\tB\tC\tD\r\n\0X\tY\r\n", 15)
+                                       << QStringList{"A|B|C|D"} << QByteArray("A\tB\tC\tD\t\r\n");
+    // The replacement character is written back as GB18030 has it.
     QTest::newRow("invalid GBK stays in its field")
-        << QByteArray("\x81\tB\tC\tD\r\n") << QStringList{QString(QChar(0xfffd)) + "|B|C|D"};
+        << QByteArray("\x81\tB\tC\tD\r\n") << QStringList{QString(QChar(0xfffd)) + "|B|C|D"}
+        << QByteArray("\x84\x31\xa4\x37\tB\tC\tD\t\r\n");
 }
 
 void TestNovelIndex::loadRules()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, fields);
+    QFETCH(QByteArray, saved);
     QTemporaryDir dir;
     const QString path = dir.filePath("xs.ini");
     QVERIFY(TestFiles::Put(path, bytes));
@@ -82,9 +101,11 @@ void TestNovelIndex::loadRules()
     QStringList got;
     for (int i = 0; i < index.Count(); ++i) {
         const NovelRecord& r = index.Record(i);
-        got << QStringList{r.name, r.id, r.created, r.modified}.join(u'|');
+        got << QStringList{r.Name(), r.Id(), r.Created(), r.Modified()}.join(u'|');
     }
     QCOMPARE(got, fields);
+    QVERIFY(index.SaveNovelIndex().ok);
+    QCOMPARE(TestFiles::Bytes(path), saved);
 }
 
 void TestNovelIndex::saveIsByteExactAndRoundTrips()
@@ -122,8 +143,8 @@ void TestNovelIndex::addUpdateDelete()
     QVERIFY(index.AddNovelRow(QStringLiteral("甲"), "1-1-1-1-1-1-1", kMay3).ok);
     QVERIFY(index.AddNovelRow(QStringLiteral("乙"), "2-2-2-2-2-2-2", kMay3).ok);
     QVERIFY(index.AddNovelRow(QStringLiteral("丙"), "3-3-3-3-3-3-3", kMay3).ok);
-    QCOMPARE(index.Record(1).created, QStringLiteral("2014-05-03 09:07:21"));
-    QCOMPARE(index.Record(1).modified, index.Record(1).created);
+    QCOMPARE(index.Record(1).Created(), QStringLiteral("2014-05-03 09:07:21"));
+    QCOMPARE(index.Record(1).Modified(), index.Record(1).Created());
 
     // Same name: nothing written, byte for byte.
     const QByteArray before = TestFiles::Bytes(path);
@@ -143,9 +164,9 @@ void TestNovelIndex::addUpdateDelete()
     CNovelIndex reloaded(path);
     reloaded.LoadNovelIndex();
     QCOMPARE(Names(reloaded), QStringList({"甲", "乙二", "丙"}));
-    QCOMPARE(reloaded.Record(1).modified, QStringLiteral("2014-05-04 09:07:21"));
-    QCOMPARE(reloaded.Record(1).created, QStringLiteral("2014-05-03 09:07:21"));
-    QCOMPARE(reloaded.Record(0).modified, QStringLiteral("2014-05-03 09:07:21"));
+    QCOMPARE(reloaded.Record(1).Modified(), QStringLiteral("2014-05-04 09:07:21"));
+    QCOMPARE(reloaded.Record(1).Created(), QStringLiteral("2014-05-03 09:07:21"));
+    QCOMPARE(reloaded.Record(0).Modified(), QStringLiteral("2014-05-03 09:07:21"));
     QCOMPARE(index.UpdateNovelRow("9-9-9-9-9-9-9", "x").changed, false);
 
     QSignalSpy removed(&reloaded, &QAbstractItemModel::rowsRemoved);
@@ -156,6 +177,24 @@ void TestNovelIndex::addUpdateDelete()
     afterDelete.LoadNovelIndex();
     QCOMPARE(Names(afterDelete), QStringList({"乙二", "丙"}));
     QCOMPARE(afterDelete.RowOf("3-3-3-3-3-3-3"), 1);
+}
+
+void TestNovelIndex::renameKeepsTheOtherFields()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("xs.ini");
+    QVERIFY(TestFiles::Put(path, "A\tB\r\nX\tY\t\tD\tE\r\n"));
+    CNovelIndex index(path);
+    index.LoadNovelIndex();
+    // Stored names lose their surrounding blanks, as the next load would.
+    QVERIFY(index.UpdateNovelRow("Y", QStringLiteral(" 乙 "), kMay3).changed);
+    QVERIFY(index.AppendNovelRecord({QStringLiteral("丙 "), "Z", "", "M"}).ok);
+    QCOMPARE(index.RowOf("Y"), 1);
+    QCOMPARE(index.RowOf("Z"), 2);
+    QCOMPARE(index.RowOf(""), -1);
+    QCOMPARE(TestFiles::Bytes(path), TestFiles::Gbk("A\tB\t\t\t\r\n"
+                                                    "乙\tY\t\t2014-05-03 09:07:21\t\r\n"
+                                                    "丙\tZ\t\tM\t\r\n"));
 }
 
 void TestNovelIndex::refusesUnstorableNames_data()
@@ -179,7 +218,7 @@ void TestNovelIndex::refusesUnstorableNames()
     const CNovelIndex::UpdateResult update = index.UpdateNovelRow("1-1-1-1-1-1-1", name);
     QVERIFY(!update.changed);
     QVERIFY(!update.write.ok);
-    QCOMPARE(index.Record(0).name, QStringLiteral("ok"));
+    QCOMPARE(index.Record(0).Name(), QStringLiteral("ok"));
 }
 
 void TestNovelIndex::failedWriteIsReported()
