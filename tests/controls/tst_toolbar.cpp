@@ -148,11 +148,13 @@ void TestToolBar::screenshot()
     bar->SelectTab(1);
     QCursor::setPos(bar->mapToGlobal(bar->TabButton(2)->geometry().center()));
     QTRY_COMPARE(bar->Item(2).hot, 1);
-    const QString path = QStringLiteral("/tmp/scribora_band.png");
-    QVERIFY(m_band->grab().save(path));
+    // Kept in the build tree as artefacts to look at, not in a shared folder.
+    const QString folder = QDir::currentPath() + QStringLiteral("/controls-artefacts/");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(m_band->grab().save(folder + QStringLiteral("scribora_band.png")));
     QCursor::setPos(m_band->Button(CommandId::GameBox)->mapToGlobal(QPoint(15, 15)));
     QTRY_COMPARE(m_band->Button(CommandId::GameBox)->GetState(), int(CSkinButton::Hot));
-    QVERIFY(m_band->grab().save(QStringLiteral("/tmp/scribora_band_hot_icon.png")));
+    QVERIFY(m_band->grab().save(folder + QStringLiteral("scribora_band_hot_icon.png")));
     m_band->SetHost(nullptr);
 }
 
