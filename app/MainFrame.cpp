@@ -8,7 +8,7 @@
 #include "controls/CommandIds.h"
 #include "controls/SkinToolBar.h"
 #include "controls/TabBar.h"
-#include "online/KeyFile.h"
+#include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 #include "online/ToolLauncher.h"
 
@@ -19,20 +19,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QWindow>
-
-namespace
-{
-
-const char kConfigFile[] = "data/main.htm";
-
-QString ConfigValue(const char* key)
-{
-    CKeyFile file;
-    file.Load(QString::fromLatin1(kConfigFile));
-    return file.GetValue(QString::fromLatin1(key));
-}
-
-} // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
@@ -66,7 +52,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     m_bCreated = true;
     setGeometry(g_frameSettings.Rect());
-    const QString address = ConfigValue("[MAIN_URL_rv3]");
+    const QString address = ServerConfig::Value(QStringLiteral("[MAIN_URL_rv3]"));
     m_toolBar->AddressEdit()->setText(address.isEmpty() ? QStringLiteral("http://打开网址")
                                                         : address);
     LayoutFrame();
@@ -123,9 +109,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 void CMainFrame::OpenConfiguredPage(const QString& key, const QString& fallback)
 {
-    CKeyFile file;
-    file.Load(QString::fromLatin1(kConfigFile));
-    const QString url = file.GetValue(key);
+    const QString url = ServerConfig::Value(key);
     m_pages->OpenWebPage(url.isEmpty() ? fallback : url);
 }
 
@@ -212,7 +196,7 @@ void CMainFrame::StartMainUrlTimer()
 void CMainFrame::OnMainUrlTimer()
 {
     CWebPage* main = m_pages->FindMainPage();
-    const QString url = ConfigValue("[MAIN_URL]");
+    const QString url = ServerConfig::Value(QStringLiteral("[MAIN_URL]"));
     if (main && !url.isEmpty())
         main->Navigate(url);
 }

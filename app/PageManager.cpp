@@ -5,7 +5,7 @@
 #include "app/Paths.h"
 #include "app/WebPage.h"
 #include "controls/TabBar.h"
-#include "online/KeyFile.h"
+#include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 
 #include <QMessageBox>
@@ -75,9 +75,7 @@ int CPageManager::OpenMainPage()
 
 QString CPageManager::DefaultPageAddress()
 {
-    CKeyFile file;
-    file.Load(QStringLiteral("data/main.htm"));
-    QString url = file.GetValue(QStringLiteral("[DEFAULT_NULL_URL]"));
+    QString url = ServerConfig::Value(QStringLiteral("[DEFAULT_NULL_URL]"));
     if (url.isEmpty())
         url = ServerEndpoints::WebSite() + QStringLiteral("/rade/main.asp?flagpurgalo");
     url.replace(QLatin1String("LOCAL_EXE_PATH"), GetModuleFolder());

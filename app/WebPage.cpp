@@ -6,7 +6,7 @@
 #include "app/PagePanels.h"
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
-#include "online/KeyFile.h"
+#include "online/ServerConfig.h"
 #include "online/ToolLauncher.h"
 
 #include <QMessageBox>
@@ -49,9 +49,7 @@ CWebPage::~CWebPage()
 
 int CWebPage::WebColumnWidth() const
 {
-    CKeyFile file;
-    file.Load(QStringLiteral("data/main.htm"));
-    const QString value = file.GetValue(QStringLiteral("[MAIN_WIDTH]"));
+    const QString value = ServerConfig::Value(QStringLiteral("[MAIN_WIDTH]"));
     return value.isEmpty() ? kDefaultWebColumn : LeadingNumber(value);
 }
 

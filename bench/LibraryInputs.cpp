@@ -1,6 +1,7 @@
 #include "LibraryInputs.h"
 
 #include "app/TextCodec.h"
+#include "novel/NovelIds.h"
 
 #include <QDateTime>
 #include <iterator>
@@ -46,20 +47,6 @@ QDateTime RandomTime(std::mt19937& random)
     return start.addSecs(qint64(random() % (12u * 365 * 24 * 3600)));
 }
 
-// "%d-%d-%d-%d-%d-%d" of the time, the head that every novel and chapter id starts with.
-QString TimeFields(const QDateTime& time)
-{
-    const QDate d = time.date();
-    const QTime t = time.time();
-    return QStringLiteral("%1-%2-%3-%4-%5-%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
-}
-
 QString Stamp(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -84,7 +71,7 @@ QStringList IndexLines(int novels)
         const QDateTime created = RandomTime(random);
         const QDateTime modified =
             random() % 3 ? created : created.addSecs(qint64(random() % (400u * 24 * 3600)));
-        const QString id = TimeFields(created) + u'-' + QString::number(random() % 32768);
+        const QString id = NovelIds::TimeFields(created) + u'-' + QString::number(random() % 32768);
         lines.append(NovelName(random) + u'\t' + id + u'\t' + Stamp(created) + u'\t' +
                      Stamp(modified) + u'\t');
     }
@@ -97,12 +84,13 @@ QStringList ChapterListLines(int chapters)
     QDateTime time = RandomTime(random);
     QStringList lines;
     lines.reserve(chapters);
-    lines.append(QStringLiteral("第1章 输入章节名称\t") + TimeFields(time) + QStringLiteral("-0"));
+    lines.append(QStringLiteral("第1章 输入章节名称\t") + NovelIds::TimeFields(time) +
+                 QStringLiteral("-0"));
     for (int count = 1; count < chapters; ++count) {
         // A writer adds a chapter every few hours to few days.
         time = time.addSecs(qint64(3600 + random() % (72u * 3600)));
-        const QString id = TimeFields(time) + u'-' + QString::number(random() % 32768) + u'-' +
-                           QString::number(count);
+        const QString id = NovelIds::TimeFields(time) + u'-' + QString::number(random() % 32768) +
+                           u'-' + QString::number(count);
         lines.append(QStringLiteral("第%1章 ").arg(count + 1) + Pick(random, kChapterTitles) +
                      u'\t' + id);
     }

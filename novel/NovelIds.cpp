@@ -13,19 +13,6 @@ namespace
 // Enough draws that a clash with existing ids is practically impossible to hit every time.
 constexpr int kMaxDraws = 1000;
 
-QString TimeFields(const QDateTime& now)
-{
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return QStringLiteral("%1-%2-%3-%4-%5-%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
-}
-
 // The random part keeps the 0..32767 range of the historic id form; the generator is seeded
 // once per run, so ids made within one second differ.
 int DrawRandom()
@@ -63,6 +50,19 @@ bool IsNumberList(QStringView id, int count)
 }
 
 } // namespace
+
+QString TimeFields(const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("%1-%2-%3-%4-%5-%6")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
 
 QString MakeNovelId(const QDateTime& now, const IdTaken& taken)
 {

@@ -13,6 +13,9 @@ namespace NovelIds
 // Tells whether an id is already in use (its folder or file exists, or a row holds it).
 using IdTaken = std::function<bool(const QString&)>;
 
+// "%d-%d-%d-%d-%d-%d": year, month, day, hour, minute, second; every id begins with it.
+QString TimeFields(const QDateTime& now);
+
 // "%d-%d-%d-%d-%d-%d-%d": year, month, day, hour, minute, second and a random 0..32767,
 // drawn again while taken says the id is in use. Empty only when no free id was found.
 QString MakeNovelId(const QDateTime& now, const IdTaken& taken = {});

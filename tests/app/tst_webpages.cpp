@@ -10,6 +10,7 @@
 #include "browser/PageServer.h"
 #include "controls/TabBar.h"
 #include "online/ToolLauncher.h"
+#include "support/ScriptMessages.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -31,19 +32,6 @@ namespace
 constexpr int kTimeout = 30000; // the first view starts the whole engine
 
 const QString kUnsupported = QStringLiteral("不能运行此功能,请下载最新版本");
-
-// Messages that reached Qt's log from page scripts.
-QStringList g_scriptMessages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void RecordScriptMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    if (category == QStringLiteral("js") || text.contains(QStringLiteral("Uncaught")))
-        g_scriptMessages << text;
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
 
 QString Page(const QString& title, const QString& body)
 {
@@ -172,7 +160,7 @@ void TestWebPages::initTestCase()
     QVERIFY(QDir().mkpath(QStringLiteral("data")));
     QVERIFY(m_server.Start());
     QVERIFY(m_server.Put(QStringLiteral("popup.html"), Page("Popup", "popup")));
-    g_previousHandler = qInstallMessageHandler(RecordScriptMessages);
+    ScriptMessages::StartRecording();
 
     InitSkin();
     InitAppFonts();
@@ -195,7 +183,7 @@ void TestWebPages::cleanupTestCase()
     m_frame.reset();
     g_pToolLauncher = nullptr;
     m_boxes.reset();
-    qInstallMessageHandler(g_previousHandler);
+    ScriptMessages::StopRecording();
 }
 
 void TestWebPages::cleanup()
@@ -204,7 +192,7 @@ void TestWebPages::cleanup()
     Tabs()->CloseAllTabs();
     m_frame->ActivateCurrentPage();
     m_launcher.calls.clear();
-    g_scriptMessages.clear();
+    ScriptMessages::Recorded().clear();
     // A message box that no test expected is a fault of whichever test showed it.
     const QStringList boxes = m_boxes->Take();
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
@@ -443,12 +431,13 @@ void TestWebPages::externalObjectAndErrors()
 
     const QString name = title.toLower() + ".html";
     QVERIFY(m_server.Put(name, Page("start", body)));
-    g_scriptMessages.clear();
+    ScriptMessages::Recorded().clear();
     CWebPage* page = Open("/" + name);
     QVERIFY(page);
     QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), title, kTimeout);
     QCOMPARE(m_frame->windowTitle(), title + " - Scribora");
-    QVERIFY2(g_scriptMessages.isEmpty(), qPrintable(g_scriptMessages.join('\n')));
+    QVERIFY2(ScriptMessages::Recorded().isEmpty(),
+             qPrintable(ScriptMessages::Recorded().join('\n')));
     QCOMPARE(m_boxes->Take(), QStringList());
 }
 

@@ -3,6 +3,7 @@
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
 #include "browser/WebFonts.h"
+#include "support/ScriptMessages.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -25,19 +26,6 @@ namespace
 constexpr int kTimeout = 60000; // the first view starts the whole engine
 
 WebFonts::Result g_fontSetting = WebFonts::FileMissing;
-
-// Messages that reached Qt's log from page scripts.
-QStringList g_scriptMessages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void RecordScriptMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    if (category == QStringLiteral("js") || text.contains(QStringLiteral("Uncaught")))
-        g_scriptMessages << text;
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
 
 QString Page(const QString& title, const QString& body,
              const QString& charset = QStringLiteral("utf-8"))
@@ -132,7 +120,7 @@ void TestWebBrowser::initTestCase()
     QVERIFY(m_server.Put(QStringLiteral("popup.html"), Page("Popup", "popup")));
     QVERIFY(m_server.Put(QStringLiteral("leak.html"),
                          Page("Leak", "<script>top.document.title = 'LEAKED';</script>")));
-    g_previousHandler = qInstallMessageHandler(RecordScriptMessages);
+    ScriptMessages::StartRecording();
 }
 
 void TestWebBrowser::cleanup()
@@ -226,11 +214,12 @@ void TestWebBrowser::scriptErrorsAreSilent()
                                         "<script>console.log('noise'); console.error('more');"
                                         "</script>"
                                         "<script>document.title = 'done';</script>")));
-    g_scriptMessages.clear();
+    ScriptMessages::Recorded().clear();
     CRecordingHost* host = Open("/errors.html");
     QTRY_COMPARE_WITH_TIMEOUT(LastTitle(host), QStringLiteral("done"), kTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!host->completed.isEmpty(), kTimeout);
-    QVERIFY2(g_scriptMessages.isEmpty(), qPrintable(g_scriptMessages.join('\n')));
+    QVERIFY2(ScriptMessages::Recorded().isEmpty(),
+             qPrintable(ScriptMessages::Recorded().join('\n')));
 }
 
 void TestWebBrowser::newWindow_data()

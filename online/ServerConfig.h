@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The configuration the maker's server supplies, data/main.htm under the program folder. Read
+// anew at each look-up: the update check may have replaced it since the last one.
+namespace ServerConfig
+{
+
+QString FilePath();
+// The value of a key, or "" when the file or the key is missing.
+QString Value(const QString& key);
+
+} // namespace ServerConfig
