@@ -1,6 +1,6 @@
 #include "app/BrowserLoader.h"
 
-#include "app/WebBrowser.h"
+#include "browser/WebBrowser.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>

@@ -1,6 +1,6 @@
 #include "app/FrameSettings.h"
 
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QtEndian>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/WebPage.h"
 #include "controls/TabBar.h"
 #include "online/ServerConfig.h"

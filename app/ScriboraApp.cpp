@@ -4,8 +4,8 @@
 #include "app/BrowserLoader.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
-#include "app/Paths.h"
-#include "app/UpdateHandOver.h"
+#include "base/Paths.h"
+#include "online/UpdateHandOver.h"
 #include "browser/WebFonts.h"
 #include "platform/TerminationSignals.h"
 

@@ -4,7 +4,7 @@
 
 #include "LibraryInputs.h"
 #include "RatioReporter.h"
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 #include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
 

@@ -1,6 +1,6 @@
 #include "LibraryInputs.h"
 
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 #include "novel/NovelIds.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 // scribora_bench_makelibrary <program folder> <novels> [--index-only]
 
 #include "LibraryInputs.h"
-#include "app/AtomicFile.h"
-#include "app/FieldArray.h"
+#include "base/AtomicFile.h"
+#include "base/FieldArray.h"
 #include "novel/NovelStore.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "browser/CommandLink.h"
 
-#include "app/FieldArray.h"
+#include "base/FieldArray.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "browser/HostPage.h"
 
-#include "app/WebBrowser.h"
+#include "browser/WebBrowser.h"
 #include "browser/NavigationText.h"
 #include "browser/WebBrowser2.h"
 

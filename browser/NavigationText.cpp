@@ -1,6 +1,6 @@
 #include "browser/NavigationText.h"
 
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WebBrowser.h"
+#include "browser/WebBrowser.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "controls/ShortenText.h"
 
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "novel/NovelIndex.h"
 
-#include "app/AtomicFile.h"
-#include "app/TextLines.h"
+#include "base/AtomicFile.h"
+#include "base/TextLines.h"
 #include "novel/NovelNames.h"
 
 CNovelIndex::CNovelIndex(const QString& indexPath, QObject* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileResult.h"
+#include "base/FileResult.h"
 #include "novel/NovelRecord.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "novel/NovelNames.h"
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 namespace NovelNames
 {

@@ -1,10 +1,10 @@
 #include "novel/NovelStore.h"
 
-#include "app/AtomicFile.h"
-#include "app/FieldArray.h"
-#include "app/Paths.h"
-#include "app/TextCodec.h"
-#include "app/TextLines.h"
+#include "base/AtomicFile.h"
+#include "base/FieldArray.h"
+#include "base/Paths.h"
+#include "base/TextCodec.h"
+#include "base/TextLines.h"
 #include "novel/NovelIds.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 #include <QString>
 #include <QStringList>

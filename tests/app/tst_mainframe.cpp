@@ -7,7 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
 #include "app/PagePanels.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/WebPage.h"
 #include "controls/CommandIds.h"
 #include "controls/SkinButton.h"

@@ -1,4 +1,4 @@
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 #include "controls/ShortenText.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "app/TokenList.h"
+#include "base/TokenList.h"
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 int CTokenList::Split(QStringView text, QChar delimiter, bool trim)
 {

@@ -1,7 +1,7 @@
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
-#include "app/AtomicFile.h"
-#include "app/TextCodec.h"
+#include "base/AtomicFile.h"
+#include "base/TextCodec.h"
 
 namespace
 {

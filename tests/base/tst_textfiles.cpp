@@ -1,8 +1,8 @@
 // Reading text files: line scanning, field splitting and the GB18030/GBK codec.
-#include "app/FieldArray.h"
-#include "app/TextCodec.h"
-#include "app/TextLines.h"
-#include "app/TokenList.h"
+#include "base/FieldArray.h"
+#include "base/TextCodec.h"
+#include "base/TextLines.h"
+#include "base/TokenList.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>

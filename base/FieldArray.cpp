@@ -1,4 +1,4 @@
-#include "app/FieldArray.h"
+#include "base/FieldArray.h"
 
 int CFieldArray::Split(QStringView text, QChar delimiter)
 {

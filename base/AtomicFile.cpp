@@ -1,6 +1,6 @@
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

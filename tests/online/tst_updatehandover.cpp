@@ -1,6 +1,6 @@
 // The hand-over at exit: when a downloaded program waits in data/, and how the outside updater
 // "zorvex" is started (a real script stands in for it and reports how it was run).
-#include "app/UpdateHandOver.h"
+#include "online/UpdateHandOver.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

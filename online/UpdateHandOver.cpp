@@ -1,4 +1,4 @@
-#include "app/UpdateHandOver.h"
+#include "online/UpdateHandOver.h"
 
 #include "online/Md5.h"
 

@@ -1,4 +1,4 @@
-#include "app/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 // Atomic whole-file writes and the program-folder and path helpers.
-#include "app/AtomicFile.h"
-#include "app/Paths.h"
+#include "base/AtomicFile.h"
+#include "base/Paths.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
