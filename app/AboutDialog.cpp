@@ -1,9 +1,6 @@
 #include "app/AboutDialog.h"
 
-#include "app/AppGlobals.h"
-#include "app/MainFrame.h"
-#include "app/PageManager.h"
-#include "online/ServerEndpoints.h"
+#include "controls/ControlStyle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,7 +34,7 @@ QString CAboutDlg::VersionText()
     return QStringLiteral("Scribora Ver%1 正式版").arg(QStringLiteral("1.00"));
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(const QString& webSite, QWidget* parent) : QDialog(parent), m_webSite(webSite)
 {
     setWindowTitle(QStringLiteral("关于  Scribora"));
     setFont(SongFont(12));
@@ -58,12 +55,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
                         ? style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32)
                         : QApplication::windowIcon().pixmap(32));
 
-    m_version = AddText(this, VersionText(), Du(40, 10, 213, 8));
+    AddText(this, VersionText(), Du(40, 10, 213, 8));
     AddText(this, QStringLiteral("版权所有 (C) Scribora 工作室"), Du(40, 30, 119, 8));
-    AddText(this, QStringLiteral("软件主页：") + ServerEndpoints::WebSite(), Du(40, 61, 200, 8));
-    m_path = new QLineEdit(QApplication::applicationFilePath(), this);
-    m_path->setReadOnly(true);
-    m_path->setGeometry(Du(40, 76, 272, 21));
+    AddText(this, QStringLiteral("软件主页：") + m_webSite, Du(40, 61, 200, 8));
+    auto* path = new QLineEdit(QApplication::applicationFilePath(), this);
+    path->setReadOnly(true);
+    path->setGeometry(Du(40, 76, 272, 21));
     AddText(this, QStringLiteral("有任何问题或建议联系方式"), Du(40, 113, 119, 8));
     AddText(this, QStringLiteral("电子邮件：support@scribora.cn"), Du(40, 127, 160, 8));
     AddText(this, QStringLiteral("QQ：800012345"), Du(40, 139, 119, 8));
@@ -71,6 +68,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
 void CAboutDlg::reject()
 {
-    if (g_pMainFrame)
-        g_pMainFrame->Pages()->OpenWebPage(ServerEndpoints::WebSite());
+    emit homePageRequested(m_webSite);
 }

@@ -1,8 +1,8 @@
 #include "app/BrowserLoader.h"
 
+#include "base/Paths.h"
 #include "browser/WebBrowser.h"
 
-#include <QCoreApplication>
 #include <QPluginLoader>
 
 CBrowserLoader& CBrowserLoader::Instance()
@@ -13,8 +13,7 @@ CBrowserLoader& CBrowserLoader::Instance()
 
 QString CBrowserLoader::PluginPath()
 {
-    return QCoreApplication::applicationDirPath() +
-           QStringLiteral("/plugins/libscribora_browser.so");
+    return PluginFolder() + QStringLiteral("libscribora_browser.so");
 }
 
 bool CBrowserLoader::Load()

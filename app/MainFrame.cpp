@@ -1,9 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AboutDialog.h"
-#include "app/AppGlobals.h"
 #include "app/PageManager.h"
-#include "app/PagePanels.h"
 #include "app/WebPage.h"
 #include "controls/CommandIds.h"
 #include "controls/SkinToolBar.h"
@@ -18,18 +16,20 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QTimer>
 #include <QWindow>
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+CMainFrame::CMainFrame(const QString& programFolder, const FrameSettings& settings,
+                       const ControlStyle& style, QWidget* parent)
+    : QMainWindow(parent), m_programFolder(programFolder), m_settings(settings), m_style(style)
 {
-    g_pMainFrame = this;
     setWindowTitle(QStringLiteral("Scribora"));
     setMenuBar(nullptr);
 
     m_client = new QWidget(this);
     setCentralWidget(m_client);
     m_toolBar = new CSkinToolBar(m_client);
-    m_toolBar->SetControlStyle(SharedControlStyle());
+    m_toolBar->SetControlStyle(m_style);
     m_toolBar->SetHost(this);
     connect(m_toolBar, &CSkinToolBar::commandRequested, this, &CMainFrame::OnCommand);
     m_view = new QWidget(m_client);
@@ -44,15 +44,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         glSurface->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_view->setObjectName(QStringLiteral("CSimpleWebView"));
-    m_pages = new CPageManager(this);
+    m_pages = new CPageManager(m_programFolder, TabBar(), m_view, this);
+    connect(m_pages, &CPageManager::captionChanged, this, &QWidget::setWindowTitle);
 
-    m_mainUrlTimer.setSingleShot(true);
-    m_mainUrlTimer.setInterval(100);
-    connect(&m_mainUrlTimer, &QTimer::timeout, this, &CMainFrame::OnMainUrlTimer);
+    m_mainUrlTimer = new QTimer(this);
+    m_mainUrlTimer->setObjectName(QStringLiteral("mainUrlTimer"));
+    m_mainUrlTimer->setSingleShot(true);
+    m_mainUrlTimer->setInterval(100);
+    connect(m_mainUrlTimer, &QTimer::timeout, this, &CMainFrame::OnMainUrlTimer);
 
-    m_bCreated = true;
-    setGeometry(g_frameSettings.Rect());
-    const QString address = ServerConfig::Value(QStringLiteral("[MAIN_URL_rv3]"));
+    m_created = true;
+    setGeometry(m_settings.Rect());
+    const QString address = ServerConfig::Value(m_programFolder, QStringLiteral("[MAIN_URL_rv3]"));
     m_toolBar->AddressEdit()->setText(address.isEmpty() ? QStringLiteral("http://打开网址")
                                                         : address);
     LayoutFrame();
@@ -63,8 +66,6 @@ CMainFrame::~CMainFrame()
     // Pages (and their browsers) go while the frame they call back into still exists.
     for (CWebPage* page : m_view->findChildren<CWebPage*>(QString(), Qt::FindDirectChildrenOnly))
         delete page;
-    if (g_pMainFrame == this)
-        g_pMainFrame = nullptr;
 }
 
 CTabBar* CMainFrame::TabBar() const
@@ -74,31 +75,14 @@ CTabBar* CMainFrame::TabBar() const
 
 void CMainFrame::LayoutFrame()
 {
-    if (!m_bCreated)
+    if (!m_created)
         return;
     const int w = m_client->width();
     m_toolBar->setGeometry(0, 0, w, CSkinToolBar::BAND_HEIGHT);
     m_toolBar->LayoutBand(w);
     m_view->setGeometry(0, CSkinToolBar::BAND_HEIGHT, w,
                         qMax(0, m_client->height() - CSkinToolBar::BAND_HEIGHT));
-
-    CTabBar* tabs = TabBar();
-    if (tabs->GetTabCount() == 0)
-        return;
-    // The page's own edge lies outside the view, as the pages always were.
-    const QRect pageRect = m_view->rect().adjusted(-2, -2, 2, 2);
-    const int current = tabs->GetCurrentTab();
-    for (int i = 0; i < tabs->GetTabCount(); ++i) {
-        CWebPage* page = m_pages->PageAt(i);
-        if (!page)
-            continue;
-        if (i == current) {
-            page->setGeometry(pageRect);
-            page->LayoutPanels();
-        } else {
-            page->setGeometry(QRect(0, 0, 0, 0));
-        }
-    }
+    m_pages->LayoutPages();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
@@ -109,7 +93,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 void CMainFrame::OpenConfiguredPage(const QString& key, const QString& fallback)
 {
-    const QString url = ServerConfig::Value(key);
+    const QString url = ServerConfig::Value(m_programFolder, key);
     m_pages->OpenWebPage(url.isEmpty() ? fallback : url);
 }
 
@@ -124,9 +108,9 @@ void CMainFrame::OnCommand(int commandId)
                            ServerEndpoints::WebDirectoryHome());
         break;
     case CommandId::GameBox:
-        if (g_pToolLauncher)
-            g_pToolLauncher->Launch(QStringLiteral("Zentari游戏盒子"), QStringLiteral("zentari"),
-                                    QStringLiteral("zentari"));
+        if (IToolLauncher* launcher = m_pages->ToolLauncher())
+            launcher->Launch(QStringLiteral("Zentari游戏盒子"), QStringLiteral("zentari"),
+                             QStringLiteral("zentari"));
         break;
     case CommandId::HotNovels:
         OpenConfiguredPage(QStringLiteral("[BUTTON_WEB_HOT_V2]"),
@@ -134,14 +118,12 @@ void CMainFrame::OnCommand(int commandId)
         break;
     case CommandId::Suggestion:
         OpenConfiguredPage(QStringLiteral("[BUTTON_JY_URL_V2]"),
-                           ServerEndpoints::WebSite() +
+                           ServerEndpoints::WebSite(m_programFolder) +
                                QStringLiteral("/club/addjy.asp?soft=Scribora(rirazi)"));
         break;
-    case CommandId::About: {
-        CAboutDlg about(this);
-        about.exec();
+    case CommandId::About:
+        ShowAbout();
         break;
-    }
     case CommandId::CloseCurrentPage:
         TabBar()->CloseCurrentTab();
         break;
@@ -161,9 +143,17 @@ void CMainFrame::OpenAddress()
     m_pages->OpenWebPage(m_toolBar->AddressEdit()->text());
 }
 
-void CMainFrame::OpenDefaultPage(bool activate)
+void CMainFrame::ShowAbout()
 {
-    m_pages->OpenDefaultPage(activate);
+    CAboutDlg about(ServerEndpoints::WebSite(m_programFolder), this);
+    connect(&about, &CAboutDlg::homePageRequested, m_pages,
+            [this](const QString& url) { m_pages->OpenWebPage(url); });
+    about.exec();
+}
+
+void CMainFrame::OpenDefaultPage()
+{
+    m_pages->OpenDefaultPage();
 }
 
 void CMainFrame::ActivateCurrentPage()
@@ -190,40 +180,31 @@ void CMainFrame::ShowToolsMenu(const QPoint& anchor)
 
 void CMainFrame::StartMainUrlTimer()
 {
-    m_mainUrlTimer.start();
+    m_mainUrlTimer->start();
 }
 
 void CMainFrame::OnMainUrlTimer()
 {
     CWebPage* main = m_pages->FindMainPage();
-    const QString url = ServerConfig::Value(QStringLiteral("[MAIN_URL]"));
+    const QString url = ServerConfig::Value(m_programFolder, QStringLiteral("[MAIN_URL]"));
     if (main && !url.isEmpty())
         main->Navigate(url);
 }
 
-bool CMainFrame::HasUnsavedNovel() const
-{
-    CTabBar* tabs = TabBar();
-    for (int i = 0; i < tabs->GetTabCount(); ++i) {
-        CWebPage* page = m_pages->PageAt(i);
-        if (page && page->EditPanel() && page->EditPanel()->EditCount() != 0)
-            return true;
-    }
-    return false;
-}
-
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (HasUnsavedNovel()) {
+    // Qt sends no second close event while this one is being handled, so further termination
+    // signals during the message add nothing.
+    if (m_pages->HasUnsavedWork()) {
         QMessageBox::information(this, QStringLiteral("Scribora"),
                                  QStringLiteral("退出前请先保存编辑过的小说"));
         event->ignore();
         return;
     }
-    g_bClosing = true;
-    g_frameSettings.SetRect(normalGeometry());
+    m_pages->SetClosing(true);
+    m_settings.SetRect(normalGeometry());
     const FileResult saved =
-        WriteFrameSettings(QStringLiteral("data/gconfig.dat"), g_frameSettings);
+        WriteFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"), m_settings);
     if (!saved)
         qWarning("Scribora: window position not saved: %s", qPrintable(saved.message));
     event->accept();

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "app/FrameSettings.h"
+#include "controls/ControlStyle.h"
 #include "controls/ITabHost.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
 class CPageManager;
 class CSkinToolBar;
 class CTabBar;
+class QTimer;
 
 // The one top-level window: the band with the icon row and the tab strip on top, the view with
 // the tab pages below. It turns the band's commands into pages, loads the main page's web
 // address when the update check signals, refuses to close over unsaved novels and remembers its
-// rectangle.
+// rectangle in data/gconfig.dat.
 class CMainFrame : public QMainWindow, public ITabHost
 {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // programFolder ends with "/"; settings give the window's rectangle.
+    CMainFrame(const QString& programFolder, const FrameSettings& settings,
+               const ControlStyle& style, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     CPageManager* Pages() const { return m_pages; }
@@ -30,11 +34,11 @@ public:
     void OnCommand(int commandId);
 
     // ITabHost
-    void OpenDefaultPage(bool activate) override;
+    void OpenDefaultPage() override;
     void ActivateCurrentPage() override;
     void ShowToolsMenu(const QPoint& anchor) override;
 
-    // The update check is done: the main page loads its web address shortly (timer 80).
+    // The update check is done: the main page loads its web address shortly.
     Q_INVOKABLE void StartMainUrlTimer();
 
 signals:
@@ -50,13 +54,16 @@ protected:
 private:
     void OnMainUrlTimer();
     void OpenConfiguredPage(const QString& key, const QString& fallback);
-    bool HasUnsavedNovel() const;
+    void ShowAbout();
 
+    QString m_programFolder;
+    FrameSettings m_settings;
+    ControlStyle m_style;
     QWidget* m_client = nullptr;
     CSkinToolBar* m_toolBar = nullptr;
     QWidget* m_view = nullptr;
     CPageManager* m_pages = nullptr;
-    QTimer m_mainUrlTimer;
-    bool m_bCreated = false;
+    QTimer* m_mainUrlTimer = nullptr;
+    bool m_created = false;
     bool m_exposed = false;
 };

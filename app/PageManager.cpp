@@ -1,10 +1,8 @@
 #include "app/PageManager.h"
 
-#include "app/AppGlobals.h"
-#include "app/MainFrame.h"
-#include "base/Paths.h"
 #include "app/WebPage.h"
 #include "controls/TabBar.h"
+#include "novel/NovelPanels.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 
@@ -25,26 +23,26 @@ QString CPageManager::StartDocument()
                           "color=#336699>Scribora</font></td></tr></table></body>");
 }
 
-CPageManager::CPageManager(CMainFrame* frame) : QObject(frame), m_frame(frame) {}
+CPageManager::CPageManager(const QString& programFolder, CTabBar* tabs, QWidget* view,
+                           QObject* parent)
+    : QObject(parent), m_programFolder(programFolder), m_tabs(tabs), m_view(view)
+{
+}
 
 CWebPage* CPageManager::MakePage(const QString& tabText)
 {
-    QWidget* view = m_frame->View();
-    if (!view)
-        return nullptr;
-    auto* page = new CWebPage(this, view);
+    auto* page = new CWebPage(this, m_view);
     page->show();
-    CTabBar* tabs = m_frame->TabBar();
-    if (tabs->InsertTab(tabText, tabs->GetTabCount() ? tabs->GetCurrentTab() + 1 : -1, true,
-                        page) != 0) {
+    if (!m_tabs->InsertTab(tabText, m_tabs->GetTabCount() ? m_tabs->GetCurrentTab() + 1 : -1, true,
+                           page)) {
         // The strip is full: a page without a tab could never be reached or closed.
         delete page;
         QMessageBox::information(
-            m_frame, QStringLiteral("Scribora"),
+            DialogParent(), QStringLiteral("Scribora"),
             QStringLiteral("打开的页面太多，不能再打开新的页面。请先关闭一些页面。"));
         return nullptr;
     }
-    LayoutFrame();
+    LayoutPages();
     return page;
 }
 
@@ -61,56 +59,55 @@ CWebPage* CPageManager::OpenBlankPage()
     return MakePage(QStringLiteral("about:blank"));
 }
 
-int CPageManager::OpenMainPage()
+bool CPageManager::OpenMainPage()
 {
     CWebPage* page = OpenWebPage(StartDocument());
     if (!page)
-        return 1;
+        return false;
     page->MakeMainPage();
     // The fixed title shows at once, not only when the browser reports one (it never does
     // while web pages are unavailable).
     UpdateTitle();
-    return 0;
+    return true;
 }
 
-QString CPageManager::DefaultPageAddress()
+QString CPageManager::DefaultPageAddress() const
 {
-    QString url = ServerConfig::Value(QStringLiteral("[DEFAULT_NULL_URL]"));
+    QString url = ServerConfig::Value(m_programFolder, QStringLiteral("[DEFAULT_NULL_URL]"));
     if (url.isEmpty())
-        url = ServerEndpoints::WebSite() + QStringLiteral("/rade/main.asp?flagpurgalo");
-    url.replace(QLatin1String("LOCAL_EXE_PATH"), GetModuleFolder());
+        url = ServerEndpoints::WebSite(m_programFolder) +
+              QStringLiteral("/rade/main.asp?flagpurgalo");
+    url.replace(QLatin1String("LOCAL_EXE_PATH"), m_programFolder);
     return url;
 }
 
-void CPageManager::OpenDefaultPage(bool)
+void CPageManager::OpenDefaultPage()
 {
     OpenWebPage(DefaultPageAddress());
 }
 
 void CPageManager::ActivateCurrentPage()
 {
-    LayoutFrame();
+    LayoutPages();
     UpdateTitle();
+}
+
+void CPageManager::SelectPageAt(int index)
+{
+    if (m_tabs->SelectTab(index))
+        ActivateCurrentPage();
 }
 
 void CPageManager::SelectMainPage()
 {
-    CTabBar* tabs = m_frame->TabBar();
-    for (int i = 0; i < tabs->GetTabCount(); ++i) {
-        CWebPage* page = PageAt(i);
-        if (page && page->IsMainPage()) {
-            tabs->SelectTab(i);
-            LayoutFrame();
-            UpdateTitle();
-            return;
-        }
-    }
+    CWebPage* main = FindMainPage();
+    if (main)
+        SelectPageAt(IndexOfPage(main));
 }
 
 CWebPage* CPageManager::FindMainPage() const
 {
-    CTabBar* tabs = m_frame->TabBar();
-    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
         CWebPage* page = PageAt(i);
         if (page && page->IsMainPage())
             return page;
@@ -120,39 +117,119 @@ CWebPage* CPageManager::FindMainPage() const
 
 void CPageManager::UpdateTitle()
 {
-    CTabBar* tabs = m_frame->TabBar();
     CWebPage* page = CurrentPage();
     if (!page)
         return;
     const QString title = page->GetTitle();
-    tabs->SetTabText(tabs->GetCurrentTab(), title);
-    m_frame->setWindowTitle(title == QStringView(kMainTitle)
-                                ? QStringLiteral("Scribora(主窗口)")
-                                : title + QStringLiteral(" - Scribora"));
+    m_tabs->SetTabText(m_tabs->GetCurrentTab(), title);
+    emit captionChanged(title == QStringView(kMainTitle) ? QStringLiteral("Scribora(主窗口)")
+                                                         : title + QStringLiteral(" - Scribora"));
 }
 
-void CPageManager::SetTabTextOf(CWebPage* page, const QString& text)
+void CPageManager::SetTabTextOf(const CWebPage* page, const QString& text)
 {
-    CTabBar* tabs = m_frame->TabBar();
-    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
         if (PageAt(i) == page)
-            tabs->SetTabText(i, text);
+            m_tabs->SetTabText(i, text);
     }
 }
 
-void CPageManager::LayoutFrame()
+void CPageManager::LayoutPages()
 {
-    m_frame->LayoutFrame();
+    // The page's own edge lies just outside the view, so no border of it shows.
+    const QRect pageRect = m_view->rect().adjusted(-2, -2, 2, 2);
+    const int current = m_tabs->GetCurrentTab();
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
+        CWebPage* page = PageAt(i);
+        if (!page)
+            continue;
+        if (i == current) {
+            page->setGeometry(pageRect);
+            page->LayoutPanels();
+        } else {
+            page->setGeometry(QRect(0, 0, 0, 0));
+        }
+    }
 }
 
 CWebPage* CPageManager::PageAt(int index) const
 {
-    ITabPage* page = m_frame->TabBar()->GetTabPage(index);
-    return dynamic_cast<CWebPage*>(page);
+    return dynamic_cast<CWebPage*>(m_tabs->GetTabPage(index));
+}
+
+int CPageManager::IndexOfPage(const CWebPage* page) const
+{
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
+        if (PageAt(i) == page)
+            return i;
+    }
+    return -1;
 }
 
 CWebPage* CPageManager::CurrentPage() const
 {
-    CTabBar* tabs = m_frame->TabBar();
-    return tabs->GetTabCount() ? PageAt(tabs->GetCurrentTab()) : nullptr;
+    return m_tabs->GetTabCount() ? PageAt(m_tabs->GetCurrentTab()) : nullptr;
+}
+
+bool CPageManager::HasUnsavedWork() const
+{
+    for (const IEditPanel* panel : EditPanels()) {
+        if (panel->EditCount() != 0)
+            return true;
+    }
+    return false;
+}
+
+IEditPanel* CPageManager::OpenEditorPage(const QString& command)
+{
+    CWebPage* page = OpenWebPage(QStringLiteral("about:blank"));
+    if (!page)
+        return nullptr;
+    page->OpenEditorPage(command);
+    return page->EditPanel();
+}
+
+QList<IEditPanel*> CPageManager::EditPanels() const
+{
+    QList<IEditPanel*> panels;
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
+        const CWebPage* page = PageAt(i);
+        if (page && page->EditPanel())
+            panels.append(page->EditPanel());
+    }
+    return panels;
+}
+
+void CPageManager::ActivateEditPanel(const IEditPanel* panel)
+{
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
+        const CWebPage* page = PageAt(i);
+        if (page && page->EditPanel() == panel) {
+            SelectPageAt(i);
+            return;
+        }
+    }
+}
+
+IListPanel* CPageManager::MainListPanel() const
+{
+    const CWebPage* main = FindMainPage();
+    return main ? main->ListPanel() : nullptr;
+}
+
+void CPageManager::PanelTitleChanged(const IEditPanel* panel)
+{
+    for (int i = 0; i < m_tabs->GetTabCount(); ++i) {
+        const CWebPage* page = PageAt(i);
+        if (page && page->EditPanel() == panel)
+            m_tabs->SetTabText(i, page->GetTitle());
+    }
+    const CWebPage* current = CurrentPage();
+    if (current && current->EditPanel() == panel)
+        UpdateTitle();
+}
+
+QWidget* CPageManager::DialogParent() const
+{
+    return m_view->window();
 }

@@ -1,51 +1,84 @@
 #pragma once
 
+#include "novel/PageHost.h"
+
 #include <QObject>
 #include <QString>
 
-class CMainFrame;
 class CTabBar;
 class CWebPage;
 class IPanelFactory;
+class IToolLauncher;
+class QWidget;
 
-// Makes, finds, activates and titles the tab pages of the main frame. The tab strip owns the
-// pages; the page order here is always the tab order.
-class CPageManager : public QObject
+// Makes, finds, activates, lays out and titles the tab pages. The tab strip owns the pages; the
+// page order here is always the tab order. The frame hands it the strip and the view the pages
+// live in, and shows the caption it signals.
+class CPageManager : public QObject, public IPageHost
 {
     Q_OBJECT
 public:
     // The main page's start document: the product name at the bottom left of a grey page.
     static QString StartDocument();
 
-    explicit CPageManager(CMainFrame* frame);
+    // programFolder ends with "/".
+    CPageManager(const QString& programFolder, CTabBar* tabs, QWidget* view,
+                 QObject* parent = nullptr);
 
+    const QString& ProgramFolder() const { return m_programFolder; }
     void SetPanelFactory(IPanelFactory* factory) { m_factory = factory; }
     IPanelFactory* PanelFactory() const { return m_factory; }
+    void SetToolLauncher(IToolLauncher* launcher) { m_launcher = launcher; }
+    // Starts companion tools; null until a launcher is installed.
+    IToolLauncher* ToolLauncher() const { return m_launcher; }
+    // Set once the program begins to close; from then on pages refuse pop-ups and navigation.
+    void SetClosing(bool closing) { m_closing = closing; }
+    bool IsClosing() const { return m_closing; }
 
     // A new page navigated to url, its tab right after the current one and current. Null when
     // no page can be made (the strip is full: the user is told).
     CWebPage* OpenWebPage(const QString& url);
     // The same without navigating; the browser fills it (pop-up windows).
     CWebPage* OpenBlankPage();
-    // 0 when the main page was made, 1 otherwise.
-    int OpenMainPage();
-    void OpenDefaultPage(bool activate);
+    bool OpenMainPage();
+    void OpenDefaultPage();
     void ActivateCurrentPage();
     void SelectMainPage();
     CWebPage* FindMainPage() const;
+    // Sets the current page's tab text and signals the caption.
     void UpdateTitle();
     // The default address of a new empty tab, as configured.
-    static QString DefaultPageAddress();
+    QString DefaultPageAddress() const;
 
     // Sets the tab text of every tab showing the page.
-    void SetTabTextOf(CWebPage* page, const QString& text);
-    void LayoutFrame();
+    void SetTabTextOf(const CWebPage* page, const QString& text);
+    // The current page fills the view (its edges just outside it); the others shrink to nothing.
+    void LayoutPages();
     CWebPage* CurrentPage() const;
     CWebPage* PageAt(int index) const;
+    // Whether any editor holds edits that are not saved.
+    bool HasUnsavedWork() const;
+
+    // IPageHost
+    IEditPanel* OpenEditorPage(const QString& command) override;
+    QList<IEditPanel*> EditPanels() const override;
+    void ActivateEditPanel(const IEditPanel* panel) override;
+    IListPanel* MainListPanel() const override;
+    void PanelTitleChanged(const IEditPanel* panel) override;
+    QWidget* DialogParent() const override;
+
+signals:
+    void captionChanged(const QString& caption);
 
 private:
     CWebPage* MakePage(const QString& tabText);
+    int IndexOfPage(const CWebPage* page) const;
+    void SelectPageAt(int index);
 
-    CMainFrame* m_frame;
+    QString m_programFolder;
+    CTabBar* m_tabs;
+    QWidget* m_view;
     IPanelFactory* m_factory = nullptr;
+    IToolLauncher* m_launcher = nullptr;
+    bool m_closing = false;
 };

@@ -1,12 +1,13 @@
 #include "app/ScriboraApp.h"
 
-#include "app/AppGlobals.h"
 #include "app/BrowserLoader.h"
+#include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
 #include "base/Paths.h"
-#include "online/UpdateHandOver.h"
 #include "browser/WebFonts.h"
+#include "online/UpdateHandOver.h"
+#include "platform/ProcessUser.h"
 #include "platform/TerminationSignals.h"
 
 #include <QGuiApplication>
@@ -23,24 +24,29 @@ void CScriboraApp::PrepareProcess()
     // The engine prints its start-up settings otherwise.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    WebFonts::UseFontAliases(WebFonts::PluginFolder());
+    ConfigureEngineSandbox(ProcessUser::RunsAsRoot());
+    WebFonts::UseFontAliases(PluginFolder());
+}
+
+void CScriboraApp::ConfigureEngineSandbox(bool runsAsRoot)
+{
+    if (runsAsRoot && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 bool CScriboraApp::InitInstance()
 {
-    g_bClosing = false;
-    InitSkin();
-    const QString folder = EnterModuleFolder();
-    CreateFolderPath(folder + QStringLiteral("data/"));
-    InitAppFonts();
+    m_programFolder = EnterModuleFolder();
+    CreateFolderPath(m_programFolder + QStringLiteral("data/"));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    g_frameSettings = ReadFrameSettings(QStringLiteral("data/gconfig.dat"),
-                                        screen ? screen->size() : QSize(1040, 780));
+    const FrameSettings settings =
+        ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),
+                          screen ? screen->size() : QSize(1040, 780));
 
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(m_programFolder, settings, ControlStyle::Default());
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
-    if (m_frame->Pages()->OpenMainPage() != 0)
+    if (!m_frame->Pages()->OpenMainPage())
         return false;
     // Asked to end by the session or a terminal: close as if the user had closed the window.
     auto* termination = new CTerminationSignals(m_frame.get());
@@ -53,9 +59,7 @@ bool CScriboraApp::InitInstance()
 int CScriboraApp::ExitInstance()
 {
     m_frame.reset();
-    ReleaseSkin();
-    const QString folder = GetModuleFolder();
-    if (UpdateHandOver::IsUpdatePending(folder))
-        UpdateHandOver::StartUpdater(folder);
+    if (UpdateHandOver::IsUpdatePending(m_programFolder))
+        UpdateHandOver::StartUpdater(m_programFolder);
     return 0;
 }

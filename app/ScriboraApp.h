@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 class CMainFrame;
 
-// The application: start-up in a fixed order (program folder, data folder, shared fonts, frame
-// settings, the main frame with its main page) and the exit step that hands a downloaded
-// program to the outside updater.
+// The application: start-up in a fixed order (program folder, data folder, frame settings, the
+// main frame with its main page) and the exit step that hands a downloaded program to the
+// outside updater.
 class CScriboraApp
 {
 public:
@@ -14,14 +15,19 @@ public:
     ~CScriboraApp();
 
     // Sets what must be set before QApplication exists (GL sharing for the web engine, the
-    // fonts of web pages).
+    // fonts of web pages, the engine's sandbox).
     static void PrepareProcess();
+    // The web engine refuses to start as root with its sandbox on; as root the program turns
+    // the sandbox off (unless the environment already decides), for a normal user never.
+    static void ConfigureEngineSandbox(bool runsAsRoot);
 
     bool InitInstance();
     int ExitInstance();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
+    const QString& ProgramFolder() const { return m_programFolder; }
 
 private:
+    QString m_programFolder;
     std::unique_ptr<CMainFrame> m_frame;
 };

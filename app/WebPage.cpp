@@ -1,11 +1,10 @@
 #include "app/WebPage.h"
 
-#include "app/AppGlobals.h"
 #include "app/BrowserLoader.h"
 #include "app/PageManager.h"
-#include "app/PagePanels.h"
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
+#include "novel/NovelPanels.h"
 #include "online/ServerConfig.h"
 #include "online/ToolLauncher.h"
 
@@ -41,15 +40,16 @@ CWebPage::CWebPage(CPageManager* pages, QWidget* parent) : QWidget(parent), m_pa
 CWebPage::~CWebPage()
 {
     // The editor goes first: it may still reach the page while it is torn down.
-    if (m_pEditPanel)
-        delete m_pEditPanel->Widget();
-    m_pEditPanel = nullptr;
+    if (m_editPanel)
+        delete m_editPanel->Widget();
+    m_editPanel = nullptr;
     m_browser.reset();
 }
 
 int CWebPage::WebColumnWidth() const
 {
-    const QString value = ServerConfig::Value(QStringLiteral("[MAIN_WIDTH]"));
+    const QString value =
+        ServerConfig::Value(m_pages->ProgramFolder(), QStringLiteral("[MAIN_WIDTH]"));
     return value.isEmpty() ? kDefaultWebColumn : LeadingNumber(value);
 }
 
@@ -57,22 +57,22 @@ void CWebPage::LayoutPanels()
 {
     const QRect r = rect();
     int x = r.left();
-    if (m_pListPanel) {
+    if (m_listPanel) {
         const int w = WebColumnWidth();
-        m_pListPanel->Widget()->setGeometry(r.left(), r.top(), qMax(0, r.width() - w), r.height());
-        m_pListPanel->LayoutControls();
+        m_listPanel->Widget()->setGeometry(r.left(), r.top(), qMax(0, r.width() - w), r.height());
+        m_listPanel->LayoutControls();
         x = qMax(r.left(), r.left() + r.width() - w);
     }
-    if (m_pEditPanel) {
-        m_pEditPanel->Widget()->setGeometry(x, r.top(), qMax(0, r.left() + r.width() - x),
-                                            r.height());
-        m_pEditPanel->LayoutControls();
+    if (m_editPanel) {
+        m_editPanel->Widget()->setGeometry(x, r.top(), qMax(0, r.left() + r.width() - x),
+                                           r.height());
+        m_editPanel->LayoutControls();
         x = r.left() + r.width();
     }
     const QRect web(x, r.top(), qMax(0, r.left() + r.width() - x), r.height());
     if (m_browser)
         m_browser->Widget()->setGeometry(web);
-    else if (!web.isEmpty() && !m_pEditPanel && isVisible() && !m_browserScheduled)
+    else if (!web.isEmpty() && !m_editPanel && isVisible() && !m_browserScheduled)
         ScheduleBrowser();
 }
 
@@ -83,7 +83,7 @@ void CWebPage::ScheduleBrowser()
     m_browserScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_browserScheduled = false;
-        if (!m_browser && !m_pEditPanel && isVisible() && EnsureBrowser())
+        if (!m_browser && !m_editPanel && isVisible() && EnsureBrowser())
             LayoutPanels();
     });
 }
@@ -124,53 +124,53 @@ void CWebPage::Navigate(const QString& url)
 
 void CWebPage::MakeMainPage()
 {
-    m_bMainPage = true;
-    if (!m_pListPanel && m_pages->PanelFactory())
-        m_pListPanel = m_pages->PanelFactory()->CreateListPanel(this);
-    if (m_pListPanel) {
-        m_pListPanel->Widget()->show();
-        m_pListPanel->InitNovelList();
+    m_mainPage = true;
+    if (!m_listPanel && m_pages->PanelFactory())
+        m_listPanel = m_pages->PanelFactory()->CreateListPanel(m_pages, this);
+    if (m_listPanel) {
+        m_listPanel->Widget()->show();
+        m_listPanel->InitNovelList();
     }
-    m_strFixedTitle = QStringLiteral("主窗口");
+    m_fixedTitle = QStringLiteral("主窗口");
     LayoutPanels();
 }
 
 void CWebPage::OpenEditorPage(const QString& command)
 {
-    if (!m_pEditPanel && m_pages->PanelFactory())
-        m_pEditPanel = m_pages->PanelFactory()->CreateEditPanel(this);
-    if (!m_pEditPanel)
+    if (!m_editPanel && m_pages->PanelFactory())
+        m_editPanel = m_pages->PanelFactory()->CreateEditPanel(m_pages, this);
+    if (!m_editPanel)
         return;
-    m_pEditPanel->Widget()->show();
+    m_editPanel->Widget()->show();
     // The editor covers the page; a browser made before it is of no use.
     m_browser.reset();
     LayoutPanels();
-    m_pEditPanel->HandleCommand(command);
+    m_editPanel->HandleCommand(command);
 }
 
 QString CWebPage::GetTitle() const
 {
-    if (m_pEditPanel)
-        return m_pEditPanel->PageTitle();
-    return m_strFixedTitle.isEmpty() ? m_strDocTitle : m_strFixedTitle;
+    if (m_editPanel)
+        return m_editPanel->PageTitle();
+    return m_fixedTitle.isEmpty() ? m_docTitle : m_fixedTitle;
 }
 
 bool CWebPage::CanClose(bool ask)
 {
-    if (m_bMainPage) {
+    if (m_mainPage) {
         if (ask)
             QMessageBox::information(this, QStringLiteral("Scribora"),
                                      QStringLiteral("主窗口不能关闭"));
         return false;
     }
-    if (m_pEditPanel)
-        return m_pEditPanel->CanClosePage(ask);
+    if (m_editPanel)
+        return m_editPanel->CanClosePage(ask);
     return true;
 }
 
 bool CWebPage::OnBeforeNavigate(const QString& url)
 {
-    if (g_bClosing)
+    if (m_pages->IsClosing())
         return false;
     if (IsCommandLink(url)) {
         RunCommandLink(url);
@@ -181,7 +181,7 @@ bool CWebPage::OnBeforeNavigate(const QString& url)
 
 IWebBrowser* CWebPage::OnNewWindow()
 {
-    if (g_bClosing)
+    if (m_pages->IsClosing())
         return nullptr;
     CWebPage* page = m_pages->OpenBlankPage();
     return page ? page->EnsureBrowser() : nullptr;
@@ -189,21 +189,22 @@ IWebBrowser* CWebPage::OnNewWindow()
 
 void CWebPage::OnTitleChange(const QString& title)
 {
-    m_strDocTitle = title;
+    m_docTitle = title;
     m_pages->UpdateTitle();
     m_pages->SetTabTextOf(this, GetTitle());
 }
 
 void CWebPage::OnDocumentComplete(const QString&)
 {
-    m_pages->LayoutFrame();
+    m_pages->LayoutPages();
 }
 
 void CWebPage::RunCommandLink(const QString& url)
 {
     const CommandLinkAction action = ::RunCommandLink(url);
-    if (action.kind == CommandLinkAction::Launch && g_pToolLauncher) {
-        g_pToolLauncher->Launch(action.displayName, action.toolId, action.programFile);
+    IToolLauncher* launcher = m_pages->ToolLauncher();
+    if (action.kind == CommandLinkAction::Launch && launcher) {
+        launcher->Launch(action.displayName, action.toolId, action.programFile);
         return;
     }
     QMessageBox::information(this, QStringLiteral("Scribora"),

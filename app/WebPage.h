@@ -30,9 +30,9 @@ public:
     void LayoutPanels();
     QString GetTitle() const;
 
-    bool IsMainPage() const { return m_bMainPage; }
-    IListPanel* ListPanel() const { return m_pListPanel; }
-    IEditPanel* EditPanel() const { return m_pEditPanel; }
+    bool IsMainPage() const { return m_mainPage; }
+    IListPanel* ListPanel() const { return m_listPanel; }
+    IEditPanel* EditPanel() const { return m_editPanel; }
     // The browser, made now if the engine is loaded; null otherwise.
     IWebBrowser* EnsureBrowser();
     IWebBrowser* Browser() const { return m_browser.get(); }
@@ -55,11 +55,11 @@ private:
     void ScheduleBrowser();
 
     CPageManager* m_pages;
-    IListPanel* m_pListPanel = nullptr;
-    IEditPanel* m_pEditPanel = nullptr;
-    bool m_bMainPage = false;
-    QString m_strFixedTitle;
-    QString m_strDocTitle = QStringLiteral("about:blank");
+    IListPanel* m_listPanel = nullptr;
+    IEditPanel* m_editPanel = nullptr;
+    bool m_mainPage = false;
+    QString m_fixedTitle;
+    QString m_docTitle = QStringLiteral("about:blank");
     QString m_requestedUrl;
     bool m_navigationPending = false;
     bool m_browserScheduled = false;

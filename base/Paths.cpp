@@ -14,15 +14,20 @@ QString WithTrailingSlash(QString folder)
     return folder;
 }
 
+} // namespace
+
 QString ExecutableFolder()
 {
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-        .absolutePath();
+        return WithTrailingSlash(QCoreApplication::applicationDirPath());
+    return WithTrailingSlash(
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath());
 }
 
-} // namespace
+QString PluginFolder()
+{
+    return ExecutableFolder() + QStringLiteral("plugins/");
+}
 
 QString ToSlashes(QString path)
 {
@@ -43,17 +48,17 @@ QString EnterModuleFolder()
     return folder;
 }
 
-int CreateFolderPath(const QString& path)
+bool CreateFolderPath(const QString& path)
 {
     QString clean = ToSlashes(path);
     clean.replace(QLatin1String("//"), QLatin1String("/"));
     if (!clean.startsWith(u'/'))
-        return 1;
+        return false;
     QDir root(QStringLiteral("/"));
     for (qsizetype slash = clean.indexOf(u'/', 1); slash > 0;
          slash = clean.indexOf(u'/', slash + 1))
         root.mkdir(clean.left(slash));
-    return 0;
+    return true;
 }
 
 QString GetProgramFilesFolder()

@@ -87,7 +87,7 @@ void RegisterFileBenchmarks(const QString& path)
     benchmark::RegisterBenchmark("md5/DigestFile", [path](benchmark::State& state) {
         for (auto _ : state) {
             QString hex;
-            if (DigestFile(path, hex) != 0) {
+            if (!DigestFile(path, hex)) {
                 state.SkipWithError("DigestFile could not read the file");
                 break;
             }
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     QByteArray buffer(kReadSize, Qt::Uninitialized);
     EvpContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     const QString theirs = OpenSslDigestFile(path, buffer, context.get());
-    if (DigestFile(path, ours) != 0 || ours != theirs) {
+    if (!DigestFile(path, ours) || ours != theirs) {
         std::fprintf(stderr, "md5: digests differ: DigestFile \"%s\", OpenSSL \"%s\"\n",
                      qPrintable(ours), qPrintable(theirs));
         return 1;

@@ -13,8 +13,6 @@ public:
     static constexpr int kWibbleId = 12345;
     static constexpr int kUnknownId = -1;
 
-    virtual ~CExternalDispatch() = default;
-
     static QString PropertyName() { return QStringLiteral("xxyyzz"); }
     static QString PropertyValue() { return QStringLiteral("Wibble"); }
 

@@ -1,6 +1,5 @@
 #include "browser/WebFonts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +10,6 @@ namespace WebFonts
 QString ConfigFileName()
 {
     return QStringLiteral("scribora-fonts.conf");
-}
-
-QString PluginFolder()
-{
-    const QString programFolder =
-        QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                  .absolutePath();
-    return QDir(programFolder).filePath(QStringLiteral("plugins"));
 }
 
 Result UseFontAliases(const QString& pluginFolder)

@@ -18,10 +18,6 @@ enum Result {
 // The name of the file beside the plugin.
 QString ConfigFileName();
 
-// The folder that holds the browser plugin: "plugins" beside the running program. Works
-// before QCoreApplication exists.
-QString PluginFolder();
-
 // Points FONTCONFIG_FILE at the file in pluginFolder unless the user set it already.
 Result UseFontAliases(const QString& pluginFolder);
 

@@ -37,6 +37,8 @@ ControlStyle ControlStyle::Default()
     ControlStyle style;
     style.fontNormal = SongFont(12);
     style.fontBold = SongFont(12, 700);
+    style.fontLink = SongFont(14, 400, true);
+    style.fontLarge = SongFont(16);
     style.buttonFont = SongFont(12);
     style.addressFont = SongFont(18);
     return style;

@@ -20,8 +20,8 @@ constexpr int kRow[] = {CommandId::MainWindow, CommandId::WebNavi, CommandId::Ga
 CSkinToolBar::CSkinToolBar(QWidget* parent) : QWidget(parent), m_look(ControlStyle::Default())
 {
     using namespace CommandId;
-    // Created in the order the frame has always made them; the ones the layout never places
-    // stay hidden, so their commands can never be issued.
+    // Made in band order, placeholders included; the ones the layout never places stay hidden,
+    // so their commands can never be issued.
     CSkinButton* placeholder = AddButton(QStringLiteral("空地"), Placeholder);
     placeholder->SetStyle(CSkinButton::RedBlock);
     AddIcon(QStringLiteral("主窗noshow"), MainWindow, 234, 233, QStringLiteral("打开主工作窗口"));

@@ -24,15 +24,38 @@ CTabBar::CTabBar(QWidget* parent) : QWidget(parent), m_look(ControlStyle::Defaul
     m_menuItem.Set(TAB_KIND_MENU, QStringLiteral("menu"), nullptr);
     m_listItem.Set(TAB_KIND_LIST, QStringLiteral("downlist"), nullptr);
     for (CTabItem* item : {&m_newItem, &m_menuItem, &m_listItem}) {
-        item->button = new CTabButton(this, item, this);
+        item->button = MakeButton(item);
         item->button->setText(item->text);
     }
     for (CTabItem& slot : m_slots) {
-        slot.button = new CTabButton(this, &slot, this);
+        slot.button = MakeButton(&slot);
         slot.button->hide();
     }
     m_newItem.button->hide();
     setWindowTitle(QStringLiteral("tab"));
+}
+
+CTabButton* CTabBar::MakeButton(CTabItem* item)
+{
+    auto* button = new CTabButton(this, item, this);
+    connect(button, &CTabButton::newTabRequested, this, [this] {
+        if (m_host)
+            m_host->OpenDefaultPage();
+    });
+    connect(button, &CTabButton::toolsMenuRequested, this, [this](const QPoint& anchor) {
+        if (m_host)
+            m_host->ShowToolsMenu(anchor);
+    });
+    connect(button, &CTabButton::tabListRequested, this, &CTabBar::ShowTabList);
+    connect(button, &CTabButton::selectRequested, this, &CTabBar::SelectTabOf);
+    connect(button, &CTabButton::closeRequested, this, &CTabBar::CloseTabOf);
+    return button;
+}
+
+void CTabBar::ActivateInHost()
+{
+    if (m_host)
+        m_host->ActivateCurrentPage();
 }
 
 CTabBar::~CTabBar()
@@ -52,10 +75,10 @@ void CTabBar::SetControlStyle(const ControlStyle& style)
         b->update();
 }
 
-int CTabBar::InsertTab(const QString& text, int index, bool activate, ITabPage* page)
+bool CTabBar::InsertTab(const QString& text, int index, bool activate, ITabPage* page)
 {
     if (m_count >= MAX_TABS)
-        return 1;
+        return false;
     const bool hadTabs = m_count > 0;
     int current = m_current;
     if (index < 0 || index >= m_count) {
@@ -71,7 +94,7 @@ int CTabBar::InsertTab(const QString& text, int index, bool activate, ITabPage* 
     ++m_count;
     SelectTab(activate || !hadTabs ? index : current);
     RecalcLayout();
-    return 0;
+    return true;
 }
 
 bool CTabBar::SelectTab(int index)
@@ -86,14 +109,14 @@ bool CTabBar::SelectTab(int index)
     return true;
 }
 
-int CTabBar::SetTabText(int index, const QString& text)
+bool CTabBar::SetTabText(int index, const QString& text)
 {
     if (index < 0 || index >= m_count)
-        return 0;
+        return false;
     m_slots[index].text = text;
     m_slots[index].button->setText(text);
     m_slots[index].button->update();
-    return 0;
+    return true;
 }
 
 QString CTabBar::GetTabText(int index) const
@@ -106,26 +129,26 @@ ITabPage* CTabBar::GetTabPage(int index) const
     return index >= 0 && index < m_count ? m_slots[index].LivePage() : nullptr;
 }
 
-int CTabBar::CloseCurrentTab()
+bool CTabBar::CloseCurrentTab()
 {
     return CloseTab(m_current);
 }
 
-int CTabBar::CloseTab(int index)
+bool CTabBar::CloseTab(int index)
 {
     if (m_closeDepth > 0 || index < 0 || index >= m_count)
-        return 1;
+        return false;
     // A tab whose page has already gone has nobody to ask and simply goes.
     if (ITabPage* page = m_slots[index].LivePage()) {
         ++m_closeDepth;
         const bool agreed = page->CanClose(true);
         --m_closeDepth;
         if (!agreed)
-            return 1;
+            return false;
         // The question may have run an event loop that moved or closed tabs.
         index = SlotOfPage(page);
         if (index < 0)
-            return 1;
+            return false;
     }
     ++m_closeDepth;
     QPointer<QWidget> closed = m_slots[index].pageWidget;
@@ -139,7 +162,7 @@ int CTabBar::CloseTab(int index)
     if (m_count <= 0) {
         m_count = 0;
         if (m_host)
-            m_host->OpenDefaultPage(true);
+            m_host->OpenDefaultPage();
         current = m_current - 1;
     }
     if (current >= m_count)
@@ -150,16 +173,15 @@ int CTabBar::CloseTab(int index)
     SelectTab(m_current);
     --m_closeDepth;
     RecalcLayout();
-    if (m_host)
-        m_host->ActivateCurrentPage();
+    ActivateInHost();
     DisposePage(closed);
-    return 0;
+    return true;
 }
 
-int CTabBar::CloseAllTabs()
+bool CTabBar::CloseAllTabs()
 {
     if (m_closeDepth > 0)
-        return 1;
+        return false;
     ++m_closeDepth;
     // Ask first: an editor's question runs an event loop, and only the answers are kept.
     QVector<ITabPage*> agreed;
@@ -193,15 +215,14 @@ int CTabBar::CloseAllTabs()
     m_count = keep;
     m_current = 0;
     if (m_count == 0 && m_host)
-        m_host->OpenDefaultPage(true);
+        m_host->OpenDefaultPage();
     SelectTab(0);
     RecalcLayout();
-    if (m_host)
-        m_host->ActivateCurrentPage();
+    ActivateInHost();
     --m_closeDepth;
     for (const QPointer<QWidget>& w : closed)
         DisposePage(w);
-    return 0;
+    return true;
 }
 
 void CTabBar::HidePage(QWidget* widget)
@@ -266,20 +287,18 @@ int CTabBar::SlotOfPage(const ITabPage* page) const
     return -1;
 }
 
-int CTabBar::SelectTabOf(CTabButton* button)
+void CTabBar::SelectTabOf(CTabButton* button)
 {
     const int slot = SlotOf(button);
-    if (slot >= 0 && SelectTab(slot) && m_host)
-        m_host->ActivateCurrentPage();
-    return 0;
+    if (slot >= 0 && SelectTab(slot))
+        ActivateInHost();
 }
 
-int CTabBar::CloseTabOf(CTabButton* button)
+void CTabBar::CloseTabOf(CTabButton* button)
 {
     const int slot = SlotOf(button);
     if (slot >= 0)
         CloseTab(slot);
-    return slot;
 }
 
 QRect CTabBar::ScreenRect(int slot) const
@@ -288,11 +307,11 @@ QRect CTabBar::ScreenRect(int slot) const
     return QRect(mapToGlobal(r.topLeft()), r.size());
 }
 
-int CTabBar::DropTab(CTabButton* button, const QPoint& global)
+bool CTabBar::DropTab(CTabButton* button, const QPoint& global)
 {
     if (m_count < 2) {
         RecalcLayout();
-        return 0;
+        return false;
     }
     const int from = SlotOf(button);
     const int x = global.x();
@@ -316,13 +335,12 @@ int CTabBar::DropTab(CTabButton* button, const QPoint& global)
     if (from >= 0 && target >= 0 && from != target) {
         m_slots[from].SwapWith(m_slots[target]);
         SelectTab(target);
-        if (m_host)
-            m_host->ActivateCurrentPage();
+        ActivateInHost();
         RecalcLayout();
-        return 1;
+        return true;
     }
     RecalcLayout();
-    return 0;
+    return false;
 }
 
 void CTabBar::EndDragsExcept(CTabButton* button)
@@ -347,7 +365,7 @@ void CTabBar::FillTabList(QMenu* menu) const
     }
 }
 
-int CTabBar::RunTabListCommand(int id)
+bool CTabBar::RunTabListCommand(int id)
 {
     if (id == CommandId::CloseCurrentPage)
         return CloseCurrentTab();
@@ -355,11 +373,10 @@ int CTabBar::RunTabListCommand(int id)
         return CloseAllTabs();
     const int slot = id - CommandId::TabListFirst;
     if (slot < 0 || slot >= m_count)
-        return 1;
+        return false;
     SelectTab(slot);
-    if (m_host)
-        m_host->ActivateCurrentPage();
-    return 0;
+    ActivateInHost();
+    return true;
 }
 
 int CTabBar::ShowTabList()

@@ -13,8 +13,7 @@ class QMenu;
 
 // The strip of page tabs under the icon row. It keeps the tabs in display order, knows the
 // current one, lays out one button per tab and offers, at its right end, a drop-down list of
-// all tabs ("downlist") and the tools menu item ("menu"). A tab owns its page. Results follow
-// the program's convention: 0 for success, 1 for failure, unless stated.
+// all tabs ("downlist") and the tools menu item ("menu"). A tab owns its page.
 class CTabBar : public QWidget
 {
     Q_OBJECT
@@ -25,25 +24,25 @@ public:
     ~CTabBar() override;
 
     void SetHost(ITabHost* host) { m_host = host; }
-    ITabHost* Host() const { return m_host; }
     void SetControlStyle(const ControlStyle& style);
     const ControlStyle& Look() const { return m_look; }
 
     // Inserts a tab at index (outside 0..count-1: appends) and takes ownership of page. With
-    // activate the new tab becomes current; without, the current tab stays current. 1 when the
-    // strip is full (nothing changes).
-    int InsertTab(const QString& text, int index, bool activate, ITabPage* page);
+    // activate the new tab becomes current; without, the current tab stays current. False when
+    // the strip is full (nothing changes).
+    bool InsertTab(const QString& text, int index, bool activate, ITabPage* page);
     // Makes index current and repaints the tabs; false when out of range. Calls nobody.
     bool SelectTab(int index);
-    int SetTabText(int index, const QString& text);
+    bool SetTabText(int index, const QString& text);
     QString GetTabText(int index) const;
     // Closes a tab when its page agrees (asked interactively); the left neighbour of a closed
-    // current tab becomes current, and a default page opens when no tab is left.
-    int CloseTab(int index);
-    int CloseCurrentTab();
+    // current tab becomes current, and a default page opens when no tab is left. False when
+    // nothing was closed.
+    bool CloseTab(int index);
+    bool CloseCurrentTab();
     // Closes every tab whose page agrees without asking; the rest keep their order and the
-    // first becomes current. 1 only when another close is still under way.
-    int CloseAllTabs();
+    // first becomes current. False only when another close is still under way.
+    bool CloseAllTabs();
     int GetTabCount() const { return m_count; }
     int GetCurrentTab() const { return m_current; }
     // The page of a tab; nullptr when out of range or when the page has gone.
@@ -51,18 +50,17 @@ public:
 
     void RecalcLayout();
 
-    // Called by the tab buttons.
-    int SelectTabOf(CTabButton* button);
-    int CloseTabOf(CTabButton* button);                    // the slot closed, or -1
-    int DropTab(CTabButton* button, const QPoint& global); // 1 when two tabs were exchanged
+    // Called by a tab button while the user drags it. DropTab: true when two tabs were exchanged.
+    bool DropTab(CTabButton* button, const QPoint& global);
     void EndDragsExcept(CTabButton* button);
 
     // The drop-down list: pops up, runs the chosen entry, returns its id (0: none chosen).
     int ShowTabList();
     // Fills a menu with the list's entries; each action's data is its command id.
     void FillTabList(QMenu* menu) const;
-    // Runs a list entry: close current, close all, or activate the tab of the entry.
-    int RunTabListCommand(int id);
+    // Runs a list entry: close current, close all, or activate the tab of the entry. False when
+    // nothing was done.
+    bool RunTabListCommand(int id);
 
     CTabButton* TabButton(int slot) const { return m_slots[slot].button; }
     const CTabItem& Item(int slot) const { return m_slots[slot]; }
@@ -75,6 +73,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    CTabButton* MakeButton(CTabItem* item);
+    void SelectTabOf(CTabButton* button);
+    void CloseTabOf(CTabButton* button);
+    void ActivateInHost();
     int SlotOf(const CTabButton* button) const;
     int SlotOfPage(const ITabPage* page) const;
     QRect ScreenRect(int slot) const;

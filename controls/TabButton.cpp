@@ -1,6 +1,5 @@
 #include "controls/TabButton.h"
 
-#include "controls/ITabHost.h"
 #include "controls/ShortenText.h"
 #include "controls/SkinPictures.h"
 #include "controls/TabBar.h"
@@ -43,19 +42,17 @@ void CTabButton::OnClicked()
 {
     switch (m_item->kind) {
     case TAB_KIND_NEW:
-        if (ITabHost* host = m_bar->Host())
-            host->OpenDefaultPage(true);
+        emit newTabRequested();
         break;
     case TAB_KIND_MENU:
-        if (ITabHost* host = m_bar->Host())
-            host->ShowToolsMenu(mapToGlobal(QPoint(width(), height())));
+        emit toolsMenuRequested(mapToGlobal(QPoint(width(), height())));
         break;
     case TAB_KIND_LIST:
-        m_bar->ShowTabList();
+        emit tabListRequested();
         break;
     default:
         if (!m_clickGuard)
-            m_bar->SelectTabOf(this);
+            emit selectRequested(this);
         break;
     }
 }
@@ -70,7 +67,7 @@ void CTabButton::StartGuard()
 void CTabButton::CloseByButton()
 {
     StartGuard();
-    m_bar->CloseTabOf(this);
+    emit closeRequested(this);
 }
 
 void CTabButton::mousePressEvent(QMouseEvent* event)
@@ -126,7 +123,7 @@ void CTabButton::mouseReleaseEvent(QMouseEvent* event)
         m_bar->EndDragsExcept(this);
         if (m_dragging) {
             EndDrag();
-            if (m_bar->DropTab(this, event->globalPosition().toPoint()) == 1)
+            if (m_bar->DropTab(this, event->globalPosition().toPoint()))
                 StartGuard();
         }
     }

@@ -8,7 +8,8 @@ class CTabBar;
 class CTabItem;
 
 // Shows one item of the tab strip: a page tab or a special item ("new", "menu", "downlist").
-// It keeps no tab data of its own; it reads its item and calls back into the strip. Besides
+// It keeps no tab data of its own; it reads its item and tells the strip what the user asked
+// for through its signals. Besides
 // clicks it tracks the cursor for the hot look and the close box, closes its tab on a press of
 // the close box or a double click, and lets the user drag a page tab onto another to exchange
 // the two.
@@ -27,6 +28,14 @@ public:
     QString Caption() const;
     // The close box of the current tab, in button coordinates.
     static QRect CloseBoxRect(int buttonWidth);
+
+signals:
+    void newTabRequested();
+    // anchor: the global bottom-right corner of the button.
+    void toolsMenuRequested(const QPoint& anchor);
+    void tabListRequested();
+    void selectRequested(CTabButton* button);
+    void closeRequested(CTabButton* button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

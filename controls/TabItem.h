@@ -21,8 +21,6 @@ enum TabKind {
 class CTabItem
 {
 public:
-    virtual ~CTabItem() = default;
-
     // kind, text and page are stored, hover flags cleared; the button shows the new text.
     void Set(int kind, const QString& text, ITabPage* page);
     // Every field but the button from another item.

@@ -167,22 +167,22 @@ QString CMd5::ToHex(const Digest& digest)
         QByteArray(reinterpret_cast<const char*>(digest.data()), int(digest.size())).toHex());
 }
 
-int DigestFile(const QString& path, QString& hexOut)
+bool DigestFile(const QString& path, QString& hexOut)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
+        return false;
     CMd5 md5;
     // Streamed in large reads so a big program file is never held whole in memory.
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(buffer.data(), buffer.size());
         if (got < 0)
-            return -1;
+            return false;
         if (got == 0)
             break;
         md5.Update(buffer.constData(), static_cast<std::size_t>(got));
     }
     hexOut += CMd5::ToHex(md5.Finish());
-    return 0;
+    return true;
 }

@@ -12,8 +12,6 @@ class CMd5
 public:
     using Digest = std::array<std::uint8_t, 16>;
 
-    virtual ~CMd5() = default;
-
     void Update(const void* data, std::size_t size);
     Digest Finish();
 
@@ -27,6 +25,6 @@ private:
     std::uint8_t m_buffer[64] = {};
 };
 
-// Appends the file's MD5 as 32 lowercase hex digits to hexOut and returns 0; returns -1 and
-// leaves hexOut as it was when the file cannot be read.
-int DigestFile(const QString& path, QString& hexOut);
+// Appends the file's MD5 as 32 lowercase hex digits to hexOut; false, with hexOut as it was,
+// when the file cannot be read.
+bool DigestFile(const QString& path, QString& hexOut);

@@ -5,15 +5,15 @@
 namespace ServerConfig
 {
 
-QString FilePath()
+QString FilePath(const QString& programFolder)
 {
-    return QStringLiteral("data/main.htm");
+    return programFolder + QStringLiteral("data/main.htm");
 }
 
-QString Value(const QString& key)
+QString Value(const QString& programFolder, const QString& key)
 {
     CKeyFile file;
-    file.Load(FilePath());
+    file.Load(FilePath(programFolder));
     return file.GetValue(key);
 }
 

@@ -7,8 +7,9 @@
 namespace ServerConfig
 {
 
-QString FilePath();
+// programFolder ends with "/".
+QString FilePath(const QString& programFolder);
 // The value of a key, or "" when the file or the key is missing.
-QString Value(const QString& key);
+QString Value(const QString& programFolder, const QString& key);
 
 } // namespace ServerConfig

@@ -33,15 +33,16 @@ QString ReadAddress(const QString& settingsPath, const QString& key, const QStri
     return value;
 }
 
-QString UpdateServer()
+QString UpdateServer(const QString& programFolder)
 {
-    return ReadAddress(QString::fromLatin1(kSettingsFile), QStringLiteral("[UPDATE_SERVER]"),
+    return ReadAddress(programFolder + QLatin1String(kSettingsFile),
+                       QStringLiteral("[UPDATE_SERVER]"),
                        QString::fromLatin1(kDefaultUpdateServer));
 }
 
-QString WebSite()
+QString WebSite(const QString& programFolder)
 {
-    return ReadAddress(QString::fromLatin1(kSettingsFile), QStringLiteral("[WEB_SITE]"),
+    return ReadAddress(programFolder + QLatin1String(kSettingsFile), QStringLiteral("[WEB_SITE]"),
                        QString::fromLatin1(kDefaultWebSite));
 }
 

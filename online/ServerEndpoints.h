@@ -2,14 +2,15 @@
 
 #include <QString>
 
-// Addresses of the maker's servers. The two of the installation come from "data/server.ini"
-// (keys [UPDATE_SERVER] and [WEB_SITE]) at each use; an empty or unusable value gives the
-// built-in default. Each is an absolute http(s) address without a trailing slash.
+// Addresses of the maker's servers. The two of the installation come from "data/server.ini" in
+// the program folder (keys [UPDATE_SERVER] and [WEB_SITE]) at each use; an empty or unusable
+// value gives the built-in default. Each is an absolute http(s) address without a trailing slash.
 namespace ServerEndpoints
 {
 
-QString UpdateServer();
-QString WebSite();
+// programFolder ends with "/".
+QString UpdateServer(const QString& programFolder);
+QString WebSite(const QString& programFolder);
 
 // Built-in addresses of other sites.
 QString WebDirectoryHome();

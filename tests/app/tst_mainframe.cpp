@@ -1,34 +1,38 @@
 // The main frame and its pages, offscreen and without the browser plugin (pages get no browser;
 // what they were asked to load is their requested address): layout, opening, titling,
 // closing and dragging pages, the close refusal over unsaved novels, the saved rectangle, the
-// main page's timer and the about box.
+// main page's timer, the about box and termination signals.
 #include "app/AboutDialog.h"
-#include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
-#include "app/PagePanels.h"
-#include "base/Paths.h"
+#include "app/ScriboraApp.h"
 #include "app/WebPage.h"
 #include "controls/CommandIds.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinToolBar.h"
 #include "controls/TabBar.h"
 #include "controls/TabButton.h"
+#include "novel/NovelPanels.h"
 #include "online/ServerEndpoints.h"
+#include "platform/TerminationSignals.h"
+#include "support/EnvironmentGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -75,8 +79,18 @@ public:
 class TestPanelFactory : public IPanelFactory
 {
 public:
-    IListPanel* CreateListPanel(CWebPage* page) override { return new TestListPanel(page); }
-    IEditPanel* CreateEditPanel(CWebPage* page) override { return new TestEditPanel(page); }
+    IListPanel* CreateListPanel(IPageHost* host, QWidget* parent) override
+    {
+        hosts.append(host);
+        return new TestListPanel(parent);
+    }
+    IEditPanel* CreateEditPanel(IPageHost* host, QWidget* parent) override
+    {
+        hosts.append(host);
+        return new TestEditPanel(parent);
+    }
+
+    QList<IPageHost*> hosts;
 };
 
 // Answers every message box that opens while it lives with OK and keeps what it said.
@@ -134,7 +148,6 @@ class TestMainFrame : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -164,6 +177,10 @@ private slots:
     void mainUrlTimer_data();
     void mainUrlTimer();
     void aboutBox();
+    void repeatedTerminationAsksOnce();
+    void pageHostForNovelPages();
+    void engineSandbox_data();
+    void engineSandbox();
 
 private:
     CPageManager* Pages() const { return m_frame->Pages(); }
@@ -195,28 +212,21 @@ private:
     CWebPage* m_main = nullptr;
 };
 
-void TestMainFrame::initTestCase()
-{
-    InitSkin();
-    InitAppFonts();
-}
-
 void TestMainFrame::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    qputenv("SCRIBORA_HOME", QFile::encodeName(m_home->path()));
-    m_folder = EnterModuleFolder();
+    m_folder = m_home->path() + u'/';
     QVERIFY(QDir(m_folder).mkpath(QStringLiteral("data")));
     QVERIFY(TestFiles::Put(DataFile(QStringLiteral("server.ini")),
                            "[WEB_SITE]\r\n" + kSite.toLatin1() + "\r\n"));
 
-    g_bClosing = false;
-    g_frameSettings = ReadFrameSettings(DataFile(QStringLiteral("gconfig.dat")), QSize(1920, 1080));
-    g_frameSettings.SetRect(QRect(120, 80, 800, 600));
-    g_frameSettings.reserved = ReservedText();
+    FrameSettings settings =
+        ReadFrameSettings(DataFile(QStringLiteral("gconfig.dat")), QSize(1920, 1080));
+    settings.SetRect(QRect(120, 80, 800, 600));
+    settings.reserved = ReservedText();
 
-    m_frame = new CMainFrame;
+    m_frame = new CMainFrame(m_folder, settings, ControlStyle::Default());
     Pages()->SetPanelFactory(&m_factory);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame));
@@ -227,15 +237,13 @@ void TestMainFrame::cleanup()
 {
     delete m_frame;
     m_frame = nullptr;
-    QVERIFY(g_pMainFrame == nullptr);
-    QDir::setCurrent(QDir::tempPath());
-    qunsetenv("SCRIBORA_HOME");
+    m_factory.hosts.clear();
     m_home.reset();
 }
 
 void TestMainFrame::OpenThree()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     QVERIFY(m_main);
     QVERIFY(Open(QStringLiteral("a")));
@@ -398,7 +406,7 @@ void TestMainFrame::openWithoutTabsAppends()
 
 void TestMainFrame::captionForms()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     QVERIFY(m_main);
     QCOMPARE(dynamic_cast<TestListPanel*>(m_main->ListPanel())->inits, 1);
@@ -452,7 +460,7 @@ void TestMainFrame::webColumnWidth()
     QFETCH(int, column);
     if (!mainHtm.isNull())
         PutMainHtm(mainHtm);
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     m_frame->LayoutFrame();
     QCOMPARE(m_main->ListPanel()->Widget()->geometry(),
@@ -461,7 +469,7 @@ void TestMainFrame::webColumnWidth()
 
 void TestMainFrame::webColumnReadAtEachLayout()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     QWidget* list = m_main->ListPanel()->Widget();
     QCOMPARE(list->width(), m_main->width() - 200);
@@ -497,7 +505,7 @@ void TestMainFrame::defaultPage()
     OpenThree();
     Select(1);
 
-    m_frame->OpenDefaultPage(true);
+    m_frame->OpenDefaultPage();
     QCOMPARE(Tabs()->GetCurrentTab(), 2);
     CWebPage* page = Pages()->CurrentPage();
     QVERIFY(page);
@@ -563,7 +571,7 @@ void TestMainFrame::closeCurrentPage()
 
 void TestMainFrame::closeAllKeepsMainAndRefusingPages()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     QVERIFY(Open(QStringLiteral("a")));
     CWebPage* refusing = OpenEditor(0, false);
@@ -587,7 +595,6 @@ void TestMainFrame::closeAllKeepsMainAndRefusingPages()
     QCOMPARE(refusingEditor->asks, QVector<bool>{false});
     QCOMPARE(agreeingEditor->asks, QVector<bool>{false});
     QTRY_VERIFY(agreeing.isNull() && b.isNull());
-    QTest::qWait(100);
     QVERIFY(boxes.texts.isEmpty());
 }
 
@@ -633,7 +640,7 @@ void TestMainFrame::selectAndFindMainPage()
     Pages()->SelectMainPage();
     QCOMPARE(Tabs()->GetCurrentTab(), 1);
 
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     m_main = Pages()->FindMainPage();
     QVERIFY(m_main);
     QCOMPARE(Order(), (QStringList{"x", "y", "main"}));
@@ -647,7 +654,7 @@ void TestMainFrame::selectAndFindMainPage()
 
 void TestMainFrame::closeRefusedWhileNovelUnsaved()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     CWebPage* saved = OpenEditor(0, true);
     CWebPage* unsaved = OpenEditor(3, true);
     QVERIFY(saved && unsaved);
@@ -658,7 +665,7 @@ void TestMainFrame::closeRefusedWhileNovelUnsaved()
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("Scribora")});
     QVERIFY(m_frame->isVisible());
     QCOMPARE(Tabs()->GetTabCount(), 3);
-    QVERIFY(!g_bClosing);
+    QVERIFY(!Pages()->IsClosing());
     QVERIFY(!QFile::exists(DataFile(QStringLiteral("gconfig.dat"))));
     // Nobody was asked to close, not even the saved editor.
     QVERIFY(dynamic_cast<TestEditPanel*>(saved->EditPanel())->asks.isEmpty());
@@ -682,9 +689,8 @@ void TestMainFrame::closeWritesFrameRectangle()
     QVERIFY(m_frame->close());
     QCOMPARE(TestFiles::Bytes(DataFile(QStringLiteral("gconfig.dat"))),
              Record(moved, ReservedText()));
-    QCOMPARE(g_frameSettings.Rect(), moved);
     // From now on pages open nothing and go nowhere.
-    QVERIFY(g_bClosing);
+    QVERIFY(Pages()->IsClosing());
     QVERIFY(!page->OnBeforeNavigate(QStringLiteral("http://127.0.0.1:1/late")));
     QVERIFY(!page->OnNewWindow());
     QCOMPARE(Tabs()->GetTabCount(), 3);
@@ -708,7 +714,7 @@ void TestMainFrame::closeWithDiskFullKeepsOldSettings()
 
 void TestMainFrame::pageLimit()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    QVERIFY(Pages()->OpenMainPage());
     for (int i = 1; i < CTabBar::MAX_TABS; ++i)
         QVERIFY(Open(QString::number(i)));
     QCOMPARE(Tabs()->GetTabCount(), 200);
@@ -751,6 +757,10 @@ void TestMainFrame::mainUrlTimer()
     CWebPage* current = Pages()->CurrentPage();
     const QString currentUrl = current->RequestedUrl();
     PutMainHtm("[MAIN_URL]\r\n" + mainUrl + "\r\n");
+    auto* timer = m_frame->findChild<QTimer*>(QStringLiteral("mainUrlTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 100);
+    QSignalSpy fired(timer, &QTimer::timeout);
 
     if (fromWorker) {
         std::unique_ptr<QThread> worker(QThread::create([this] {
@@ -763,52 +773,172 @@ void TestMainFrame::mainUrlTimer()
     }
     // 100 ms later, not at once.
     QCOMPARE(m_main->RequestedUrl(), CPageManager::StartDocument());
+    QVERIFY(fired.wait(5000));
     const QString expected =
         mainUrl.isEmpty() ? CPageManager::StartDocument() : QString::fromLatin1(mainUrl);
-    if (mainUrl.isEmpty())
-        QTest::qWait(300);
-    else
-        QTRY_COMPARE(m_main->RequestedUrl(), expected);
+    QCOMPARE(m_main->RequestedUrl(), expected);
     // It fires once: a later change of the file goes unnoticed.
+    QVERIFY(!timer->isActive());
     PutMainHtm("[MAIN_URL]\r\nhttp://127.0.0.1:1/later.htm\r\n");
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    QCOMPARE(fired.count(), 1);
     QCOMPARE(m_main->RequestedUrl(), expected);
     QCOMPARE(current->RequestedUrl(), currentUrl);
 }
 
 void TestMainFrame::aboutBox()
 {
-    QCOMPARE(Pages()->OpenMainPage(), 0);
-    CAboutDlg about(m_frame);
-    about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QCOMPARE(about.windowTitle(), QStringLiteral("关于  Scribora"));
-    QCOMPARE(about.VersionLabel()->text(), QStringLiteral("Scribora Ver1.00 正式版"));
-    QCOMPARE(about.PathEdit()->text(), QCoreApplication::applicationFilePath());
-    QVERIFY(about.PathEdit()->isReadOnly());
+    QVERIFY(Pages()->OpenMainPage());
+    // The box is modal: it is checked and answered from inside its own event loop.
+    bool checked = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("关于  Scribora"));
+        QStringList texts;
+        for (const QLabel* label : about->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("Scribora Ver1.00 正式版")));
+        QVERIFY(texts.contains(QStringLiteral("软件主页：") + kSite));
+        auto* path = about->findChild<QLineEdit*>();
+        QVERIFY(path);
+        QCOMPARE(path->text(), QCoreApplication::applicationFilePath());
+        QVERIFY(path->isReadOnly());
 
-    // Esc opens the home page in a new tab and keeps the box.
-    QTest::keyClick(&about, Qt::Key_Escape);
-    QVERIFY(about.isVisible());
-    QCOMPARE(Tabs()->GetTabCount(), 2);
-    QCOMPARE(Pages()->CurrentPage()->RequestedUrl(), kSite);
+        // Esc opens the home page in a new tab and keeps the box.
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(about->isVisible());
+        QCOMPARE(Tabs()->GetTabCount(), 2);
+        QCOMPARE(Pages()->CurrentPage()->RequestedUrl(), kSite);
 
-    QPushButton* home = nullptr;
-    QPushButton* ok = nullptr;
-    for (QPushButton* b : about.findChildren<QPushButton*>()) {
-        if (b->text() == QStringLiteral("软件主页"))
-            home = b;
-        if (b->text() == QStringLiteral("确定"))
-            ok = b;
-    }
-    QVERIFY(home && ok);
-    QTest::mouseClick(home, Qt::LeftButton);
-    QVERIFY(about.isVisible());
+        QPushButton* home = nullptr;
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : about->findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("软件主页"))
+                home = b;
+            if (b->text() == QStringLiteral("确定"))
+                ok = b;
+        }
+        QVERIFY(home && ok);
+        QTest::mouseClick(home, Qt::LeftButton);
+        QVERIFY(about->isVisible());
+        QCOMPARE(Tabs()->GetTabCount(), 3);
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    m_frame->OnCommand(CommandId::About);
+    if (QWidget* left = QApplication::activeModalWidget())
+        left->close();
+    QVERIFY(checked);
+    QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Tabs()->GetTabCount(), 3);
-    QTest::mouseClick(ok, Qt::LeftButton);
-    QVERIFY(!about.isVisible());
-    QCOMPARE(about.result(), int(QDialog::Accepted));
-    QCOMPARE(Tabs()->GetTabCount(), 3);
+}
+
+void TestMainFrame::repeatedTerminationAsksOnce()
+{
+    // As the program wires it: a termination signal closes the window the normal way.
+    QVERIFY(Pages()->OpenMainPage());
+    QVERIFY(OpenEditor(2, true));
+    CTerminationSignals termination;
+    // Counted before the close runs: the close does not return while its message is up.
+    QSignalSpy requests(&termination, &CTerminationSignals::terminationRequested);
+    connect(&termination, &CTerminationSignals::terminationRequested, m_frame, &QWidget::close);
+
+    // While the first refusal is up, two more signals arrive one after the other; then the box
+    // is answered.
+    QStringList texts;
+    int mostOpen = 0;
+    int step = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QList<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                open.append(box);
+        }
+        mostOpen = qMax(mostOpen, int(open.size()));
+        if (open.isEmpty())
+            return;
+        if (step == 0 && requests.count() == 1) {
+            std::raise(SIGTERM);
+            step = 1;
+        } else if (step == 1 && requests.count() == 2) {
+            std::raise(SIGHUP);
+            step = 2;
+        } else if ((step >= 2 && requests.count() >= 3) || clock.elapsed() > 8000) {
+            // (After the deadline the boxes are answered anyway, so a failure cannot hang.)
+            for (QMessageBox* box : open) {
+                texts.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+            step = 3;
+        }
+    });
+    poll.start(20);
+    std::raise(SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(step, 3, 10000);
+    QCOMPARE(mostOpen, 1);
+    QCOMPARE(texts, QStringList{QStringLiteral("退出前请先保存编辑过的小说")});
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(!Pages()->IsClosing());
+}
+
+void TestMainFrame::pageHostForNovelPages()
+{
+    // The novel pages reach the other pages only through the host their factory hands them.
+    QVERIFY(Pages()->OpenMainPage());
+    m_main = Pages()->FindMainPage();
+    IPageHost* host = m_factory.hosts.value(0);
+    QVERIFY(host);
+    QCOMPARE(host->MainListPanel(), m_main->ListPanel());
+    QCOMPARE(host->DialogParent(), m_frame);
+
+    IEditPanel* first = host->OpenEditorPage(QStringLiteral("edit\t2014-5-3-9-7-21-1\t\t"));
+    QVERIFY(first);
+    QCOMPARE(m_factory.hosts.value(1), host);
+    QCOMPARE(dynamic_cast<TestEditPanel*>(first)->commands,
+             QStringList{QStringLiteral("edit\t2014-5-3-9-7-21-1\t\t")});
+    QVERIFY(Open(QStringLiteral("a")));
+    IEditPanel* second = host->OpenEditorPage(QStringLiteral("new\t \t \t \t"));
+    QVERIFY(second);
+    QCOMPARE(host->EditPanels(), (QList<IEditPanel*>{first, second}));
+    QCOMPARE(Tabs()->GetCurrentTab(), 3);
+
+    // An editor brought forward, and its title followed in the tab and the caption.
+    host->ActivateEditPanel(first);
+    QCOMPARE(Tabs()->GetCurrentTab(), 1);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("[玄幻]剑来 - Scribora"));
+    dynamic_cast<TestEditPanel*>(first)->title = QStringLiteral("*[玄幻]剑来");
+    dynamic_cast<TestEditPanel*>(second)->title = QStringLiteral("*[都市言情]新书");
+    host->PanelTitleChanged(first);
+    host->PanelTitleChanged(second);
+    QCOMPARE(Tabs()->GetTabText(1), QStringLiteral("*[玄幻]剑来"));
+    QCOMPARE(Tabs()->GetTabText(3), QStringLiteral("*[都市言情]新书"));
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("*[玄幻]剑来 - Scribora"));
+}
+
+void TestMainFrame::engineSandbox_data()
+{
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<QByteArray>("before"); // null: not set
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("root: turned off") << true << QByteArray() << QByteArray("1");
+    QTest::newRow("root: the environment decides") << true << QByteArray("0") << QByteArray("0");
+    QTest::newRow("normal user: left on") << false << QByteArray() << QByteArray();
+    QTest::newRow("normal user: environment kept") << false << QByteArray("1") << QByteArray("1");
+}
+
+void TestMainFrame::engineSandbox()
+{
+    QFETCH(bool, root);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    EnvironmentGuard guard("QTWEBENGINE_DISABLE_SANDBOX", before);
+    CScriboraApp::ConfigureEngineSandbox(root);
+    QCOMPARE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), !after.isNull());
+    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), after.isNull() ? QByteArray("") : after);
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -1,17 +1,17 @@
 // Tab pages with real browsers: pop-ups, command links, titles, the external object, shutting
 // down and the main page, in a main frame that loads the browser plugin as the program does.
-#include "app/AppGlobals.h"
 #include "app/BrowserLoader.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
-#include "app/PagePanels.h"
 #include "app/ScriboraApp.h"
 #include "app/WebPage.h"
-#include "browser/PageServer.h"
 #include "controls/TabBar.h"
+#include "novel/NovelPanels.h"
 #include "online/ToolLauncher.h"
+#include "support/PageServer.h"
 #include "support/ScriptMessages.h"
 #include "support/TestFiles.h"
+#include "support/WebTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 
 namespace
@@ -103,15 +100,6 @@ private:
     QStringList m_seen;
 };
 
-// The engine's leftovers hold blocks of the Mesa driver, which is unloaded before the leak
-// check runs and so could not be named in a suppression; keep it mapped to the end.
-int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
 } // namespace
 
 class TestWebPages : public QObject
@@ -156,21 +144,20 @@ private:
 void TestWebPages::initTestCase()
 {
     QVERIFY(m_programFolder.isValid());
-    QVERIFY(QDir::setCurrent(m_programFolder.path()));
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(QDir(m_programFolder.path()).mkpath(QStringLiteral("data")));
     QVERIFY(m_server.Start());
     QVERIFY(m_server.Put(QStringLiteral("popup.html"), Page("Popup", "popup")));
     ScriptMessages::StartRecording();
 
-    InitSkin();
-    InitAppFonts();
-    g_frameSettings.SetRect(QRect(40, 40, 1000, 700));
-    g_pToolLauncher = &m_launcher;
+    FrameSettings settings;
+    settings.SetRect(QRect(40, 40, 1000, 700));
     m_boxes = std::make_unique<CMessageBoxCatcher>();
 
     // As the program starts: the main page first, the engine once the window is on screen.
-    m_frame = std::make_unique<CMainFrame>();
-    QCOMPARE(Pages()->OpenMainPage(), 0);
+    m_frame = std::make_unique<CMainFrame>(m_programFolder.path() + u'/', settings,
+                                           ControlStyle::Default());
+    Pages()->SetToolLauncher(&m_launcher);
+    QVERIFY(Pages()->OpenMainPage());
     m_titlesBeforeEngine = QStringList{TabText(0), m_frame->windowTitle()};
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -181,14 +168,13 @@ void TestWebPages::cleanupTestCase()
 {
     // Browsers go while the application and the frame they report to still exist.
     m_frame.reset();
-    g_pToolLauncher = nullptr;
     m_boxes.reset();
     ScriptMessages::StopRecording();
 }
 
 void TestWebPages::cleanup()
 {
-    g_bClosing = false;
+    Pages()->SetClosing(false);
     Tabs()->CloseAllTabs();
     m_frame->ActivateCurrentPage();
     m_launcher.calls.clear();
@@ -261,7 +247,7 @@ void TestWebPages::mainPageShowsStartThenMainUrl()
 
     // The update check is done: the main page loads the configured address.
     QVERIFY(m_server.Put("main-url.html", Page("Main", "main")));
-    QVERIFY(TestFiles::Put(QStringLiteral("data/main.htm"),
+    QVERIFY(TestFiles::Put(m_programFolder.filePath(QStringLiteral("data/main.htm")),
                            "[MAIN_URL]\r\n" + m_server.Url("/main-url.html").toLatin1() + "\r\n"));
     m_frame->StartMainUrlTimer();
     QTRY_COMPARE_WITH_TIMEOUT(main->Browser()->Title(), QStringLiteral("Main"), kTimeout);
@@ -269,7 +255,7 @@ void TestWebPages::mainPageShowsStartThenMainUrl()
     // The main page keeps its fixed title whatever its document says.
     QCOMPARE(TabText(0), QStringLiteral("主窗口"));
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("Scribora(主窗口)"));
-    QVERIFY(QFile::remove(QStringLiteral("data/main.htm")));
+    QVERIFY(QFile::remove(m_programFolder.filePath(QStringLiteral("data/main.htm"))));
 }
 
 void TestWebPages::mainPageTitledBeforeEngine()
@@ -477,7 +463,7 @@ void TestWebPages::closingRefusesNavigation()
     QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(page), QStringLiteral("waiting"), kTimeout);
     const int tabs = Tabs()->GetTabCount();
 
-    g_bClosing = true;
+    Pages()->SetClosing(true);
     // The program's own navigation is refused as well as the document's.
     page->Navigate(m_server.Url("/closing-direct.html"));
     QVERIFY(m_server.Put("closing-go.txt", "go"));
@@ -491,23 +477,7 @@ void TestWebPages::closingRefusesNavigation()
 
 int main(int argc, char* argv[])
 {
-    // Script messages must reach the log so that the test sees any that a page lets out.
-    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    // The engine's profile and caches stay inside the test's own folder.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-
-    CScriboraApp::PrepareProcess();
-    QApplication app(argc, argv);
-    int result = 0;
-    {
-        TestWebPages test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    dl_iterate_phdr(KeepDriverLoaded, nullptr);
-    return result;
+    return RunWebTest<TestWebPages>(argc, argv, CScriboraApp::PrepareProcess);
 }
 
 #include "tst_webpages.moc"
@@ -531,8 +501,11 @@ public:
 class CBarePanelFactory : public IPanelFactory
 {
 public:
-    IListPanel* CreateListPanel(CWebPage*) override { return nullptr; }
-    IEditPanel* CreateEditPanel(CWebPage* page) override { return new CBareEditPanel(page); }
+    IListPanel* CreateListPanel(IPageHost*, QWidget*) override { return nullptr; }
+    IEditPanel* CreateEditPanel(IPageHost*, QWidget* parent) override
+    {
+        return new CBareEditPanel(parent);
+    }
 };
 
 } // namespace
@@ -543,15 +516,17 @@ void TestWebPages::editorPageMakesNoBrowser()
     // holds no web view, even once it is shown. A web page opened the same way gets one.
     CBarePanelFactory factory;
     Pages()->SetPanelFactory(&factory);
-    CWebPage* editor = Pages()->OpenWebPage(QStringLiteral("about:blank"));
-    QVERIFY(editor);
-    editor->OpenEditorPage(QStringLiteral("new\t \t \t \t"));
+    IEditPanel* panel = Pages()->OpenEditorPage(QStringLiteral("new\t \t \t \t"));
+    QVERIFY(panel);
+    CWebPage* editor = Pages()->CurrentPage();
+    QCOMPARE(editor->EditPanel(), panel);
     CWebPage* web = Open(QStringLiteral("popup.html"));
     QTRY_VERIFY_WITH_TIMEOUT(web->Browser() != nullptr, 20000);
-    Pages()->SelectMainPage();
-    Tabs()->SelectTab(1);
-    m_frame->ActivateCurrentPage();
-    QTest::qWait(200);
+    Pages()->ActivateEditPanel(panel);
+    QCOMPARE(Pages()->CurrentPage(), editor);
+    // A page makes its view on the next turn of the event loop: let that turn pass.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(editor->Browser(), nullptr);
     Pages()->SetPanelFactory(nullptr);
 }

@@ -1,6 +1,7 @@
 // Atomic whole-file writes and the program-folder and path helpers.
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
+#include "support/EnvironmentGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -61,38 +62,38 @@ void TestFileHelpers::createFolderPath()
     QTemporaryDir dir;
     const QString root = dir.path();
     // Forward and back slashes mix; a doubled separator counts once; the last part is a file.
-    QCOMPARE(CreateFolderPath(root + QStringLiteral("/a\\b//c.txt")), 0);
+    QVERIFY(CreateFolderPath(root + QStringLiteral("/a\\b//c.txt")));
     QVERIFY(QFileInfo(root + "/a/b").isDir());
     QVERIFY(!QFileInfo::exists(root + "/a/b/c.txt"));
-    QCOMPARE(CreateFolderPath(root + QStringLiteral("/x/y/")), 0);
+    QVERIFY(CreateFolderPath(root + QStringLiteral("/x/y/")));
     QVERIFY(QFileInfo(root + "/x/y").isDir());
     // Relative paths are refused and create nothing.
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(root);
-    QCOMPARE(CreateFolderPath(QStringLiteral("data\\rel\\")), 1);
+    {
+        CurrentDirGuard inRoot(root);
+        QVERIFY(!CreateFolderPath(QStringLiteral("data\\rel\\")));
+    }
     QVERIFY(!QFileInfo::exists(root + "/data"));
-    QDir::setCurrent(before);
     // A file where a folder should be: reported later by the write, not here.
     QVERIFY(TestFiles::Put(root + "/file", "x"));
-    QCOMPARE(CreateFolderPath(root + QStringLiteral("/file/sub/")), 0);
+    QVERIFY(CreateFolderPath(root + QStringLiteral("/file/sub/")));
     QVERIFY(!WriteWholeFile(root + "/file/sub/t.ini", "x").ok);
 }
 
 void TestFileHelpers::moduleFolderFollowsHome()
 {
     QTemporaryDir dir;
-    const QByteArray old = qgetenv("SCRIBORA_HOME");
-    qputenv("SCRIBORA_HOME", QFile::encodeName(dir.path() + "/sub/.."));
-    QCOMPARE(GetModuleFolder(), QDir::cleanPath(dir.path()) + u'/');
-    const QString before = QDir::currentPath();
-    QCOMPARE(EnterModuleFolder(), QDir::cleanPath(dir.path()) + u'/');
-    QCOMPARE(QDir::currentPath(), QFileInfo(dir.path()).canonicalFilePath());
-    QDir::setCurrent(before);
-    qunsetenv("SCRIBORA_HOME");
-    // Without the variable: the folder of this test program.
+    {
+        EnvironmentGuard home("SCRIBORA_HOME", QFile::encodeName(dir.path() + "/sub/.."));
+        QCOMPARE(GetModuleFolder(), QDir::cleanPath(dir.path()) + u'/');
+        CurrentDirGuard restore(QDir::currentPath());
+        QCOMPARE(EnterModuleFolder(), QDir::cleanPath(dir.path()) + u'/');
+        QCOMPARE(QDir::currentPath(), QFileInfo(dir.path()).canonicalFilePath());
+    }
+    // Without the variable: the folder of this test program, where its plugins are too.
+    EnvironmentGuard noHome("SCRIBORA_HOME", QByteArray());
     QCOMPARE(GetModuleFolder(), QCoreApplication::applicationDirPath() + u'/');
-    if (!old.isEmpty())
-        qputenv("SCRIBORA_HOME", old);
+    QCOMPARE(ExecutableFolder(), QCoreApplication::applicationDirPath() + u'/');
+    QCOMPARE(PluginFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/"));
 }
 
 void TestFileHelpers::programFilesFolder_data()
@@ -108,16 +109,8 @@ void TestFileHelpers::programFilesFolder()
 {
     QFETCH(QByteArray, value);
     QFETCH(QString, expected);
-    const QByteArray old = qgetenv("ProgramFiles");
-    if (value.isEmpty())
-        qunsetenv("ProgramFiles");
-    else
-        qputenv("ProgramFiles", value);
+    EnvironmentGuard programFiles("ProgramFiles", value.isEmpty() ? QByteArray() : value);
     QCOMPARE(GetProgramFilesFolder(), expected);
-    if (old.isEmpty())
-        qunsetenv("ProgramFiles");
-    else
-        qputenv("ProgramFiles", old);
 }
 
 QTEST_GUILESS_MAIN(TestFileHelpers)

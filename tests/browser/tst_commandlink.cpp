@@ -4,6 +4,7 @@
 #include "browser/InlineDocument.h"
 #include "browser/NavigationText.h"
 #include "browser/WebFonts.h"
+#include "support/EnvironmentGuard.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -241,13 +242,11 @@ void TestCommandLink::inlineDocument()
 
 void TestCommandLink::fontAliases()
 {
-    const QByteArray saved = qgetenv("FONTCONFIG_FILE");
-    const bool wasSet = qEnvironmentVariableIsSet("FONTCONFIG_FILE");
+    EnvironmentGuard fontConfig("FONTCONFIG_FILE", QByteArray());
     QTemporaryDir plugins;
     QVERIFY(plugins.isValid());
     const QString file = plugins.filePath(WebFonts::ConfigFileName());
 
-    qunsetenv("FONTCONFIG_FILE");
     QCOMPARE(WebFonts::UseFontAliases(plugins.path()), WebFonts::FileMissing);
     QVERIFY(!qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
 
@@ -260,11 +259,6 @@ void TestCommandLink::fontAliases()
     qputenv("FONTCONFIG_FILE", "/somewhere/users.conf");
     QCOMPARE(WebFonts::UseFontAliases(plugins.path()), WebFonts::KeptUsers);
     QCOMPARE(qEnvironmentVariable("FONTCONFIG_FILE"), QStringLiteral("/somewhere/users.conf"));
-
-    if (wasSet)
-        qputenv("FONTCONFIG_FILE", saved);
-    else
-        qunsetenv("FONTCONFIG_FILE");
 }
 
 QTEST_GUILESS_MAIN(TestCommandLink)

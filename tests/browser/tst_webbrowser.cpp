@@ -1,10 +1,11 @@
-#include "PageServer.h"
 #include "RecordingHost.h"
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
 #include "browser/WebFonts.h"
+#include "support/PageServer.h"
 #include "support/ScriptMessages.h"
 #include "support/TestFiles.h"
+#include "support/WebTestMain.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,9 +17,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace
 {
@@ -53,25 +51,6 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
     return "leak:libQt6WebEngineCore\n"
            "leak:_dri.so\n";
 }
-
-namespace
-{
-
-// The engine's leftovers hold blocks of the Mesa driver, which is unloaded before the leak
-// check runs and so could not be named in a suppression; keep it mapped to the end.
-int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-void KeepGlDriversLoaded()
-{
-    dl_iterate_phdr(KeepDriverLoaded, nullptr);
-}
-
-} // namespace
 
 class TestWebBrowser : public QObject
 {
@@ -376,25 +355,17 @@ void TestWebBrowser::parentDeletedBeforeBrowser()
     m_hosts.clear(); // the browser goes after its view; nothing is deleted twice
 }
 
-int main(int argc, char* argv[])
+// As the program does: fonts and GL sharing are settled before QApplication exists.
+void PrepareLikeProgram()
 {
-    // Script messages must reach the log so that the test sees any that the browser lets out.
-    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    // The engine's profile and caches stay inside the test's own folder.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-
-    // As the program does: fonts and GL sharing are settled before QApplication exists.
     g_fontSetting =
         WebFonts::UseFontAliases(QFileInfo(QStringLiteral(SCRIBORA_BROWSER_PLUGIN)).absolutePath());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestWebBrowser test;
-    const int result = QTest::qExec(&test, argc, argv);
-    KeepGlDriversLoaded();
-    return result;
+}
+
+int main(int argc, char* argv[])
+{
+    return RunWebTest<TestWebBrowser>(argc, argv, PrepareLikeProgram);
 }
 
 #include "tst_webbrowser.moc"

@@ -38,7 +38,7 @@ class TestHost : public ITabHost
 public:
     explicit TestHost(CTabBar* strip, QWidget* pageParent) : bar(strip), parent(pageParent) {}
 
-    void OpenDefaultPage(bool) override
+    void OpenDefaultPage() override
     {
         ++defaults;
         bar->InsertTab(QStringLiteral("default"), bar->GetCurrentTab() + 1, true,

@@ -80,7 +80,7 @@ void TestTabBar::AddTabs(const QStringList& texts, int current)
     for (const QString& text : texts) {
         auto* page = new TestPage(m_window);
         m_pages.append(page);
-        QCOMPARE(m_bar->InsertTab(text, -1, true, page), 0);
+        QVERIFY(m_bar->InsertTab(text, -1, true, page));
     }
     m_bar->SelectTab(current);
     m_host->activations = 0;
@@ -139,7 +139,7 @@ void TestTabBar::insertPlacesTab()
     if (index == -2)
         index = m_bar->GetCurrentTab() + 1;
 
-    QCOMPARE(m_bar->InsertTab("N", index, activate, new TestPage(m_window)), 0);
+    QVERIFY(m_bar->InsertTab("N", index, activate, new TestPage(m_window)));
     QTEST(Texts(), "after");
     QTEST(m_bar->GetTabText(m_bar->GetCurrentTab()), "currentText");
     for (int i = 0; i < m_bar->GetTabCount(); ++i) {
@@ -151,9 +151,9 @@ void TestTabBar::insertPlacesTab()
 void TestTabBar::insertRefusedWhenFull()
 {
     for (int i = 0; i < CTabBar::MAX_TABS; ++i)
-        QCOMPARE(m_bar->InsertTab(QString::number(i), -1, i == 5, nullptr), 0);
+        QVERIFY(m_bar->InsertTab(QString::number(i), -1, i == 5, nullptr));
     const QStringList before = Texts();
-    QCOMPARE(m_bar->InsertTab("one too many", 3, true, nullptr), 1);
+    QVERIFY(!m_bar->InsertTab("one too many", 3, true, nullptr));
     QCOMPARE(m_bar->GetTabCount(), CTabBar::MAX_TABS);
     QCOMPARE(Texts(), before);
     QCOMPARE(m_bar->GetCurrentTab(), 5);
@@ -183,7 +183,7 @@ void TestTabBar::closeCurrentPicksLeftNeighbour()
                             m_bar->GetTabPage(m_bar->GetCurrentTab()) != closing.data();
     };
 
-    QCOMPARE(m_bar->CloseCurrentTab(), 0);
+    QVERIFY(m_bar->CloseCurrentTab());
     QTEST(Texts(), "after");
     QTEST(m_bar->GetCurrentTab(), "newCurrent");
     QCOMPARE(closing->asks, QVector<bool>{true});
@@ -198,18 +198,18 @@ void TestTabBar::closeRefusedKeepsTab()
 {
     AddTabs({"A", "B"}, 1);
     m_pages[1]->allowClose = false;
-    QCOMPARE(m_bar->CloseTab(1), 1);
+    QVERIFY(!m_bar->CloseTab(1));
     QCOMPARE(Texts(), (QStringList{"A", "B"}));
     QCOMPARE(m_bar->GetCurrentTab(), 1);
     QCOMPARE(m_host->activations, 0);
-    QCOMPARE(m_bar->CloseTab(2), 1);
-    QCOMPARE(m_bar->CloseTab(-1), 1);
+    QVERIFY(!m_bar->CloseTab(2));
+    QVERIFY(!m_bar->CloseTab(-1));
 }
 
 void TestTabBar::closeLastOpensDefaultPage()
 {
     AddTabs({"A"}, 0);
-    QCOMPARE(m_bar->CloseCurrentTab(), 0);
+    QVERIFY(m_bar->CloseCurrentTab());
     QCOMPARE(m_host->defaults, 1);
     QCOMPARE(Texts(), QStringList{"default"});
     QCOMPARE(m_bar->GetCurrentTab(), 0);
@@ -225,7 +225,7 @@ void TestTabBar::closeAllKeepsRefusingPages()
     QPointer<TestPage> b = m_pages[1];
     QPointer<TestPage> d = m_pages[3];
 
-    QCOMPARE(m_bar->CloseAllTabs(), 0);
+    QVERIFY(m_bar->CloseAllTabs());
     QCOMPARE(Texts(), (QStringList{"main", "editor"}));
     QCOMPARE(m_bar->GetCurrentTab(), 0);
     QCOMPARE(m_bar->GetTabPage(1), static_cast<ITabPage*>(m_pages[2].data()));
@@ -242,7 +242,7 @@ void TestTabBar::closeAllKeepsRefusingPages()
 void TestTabBar::closeAllWithEveryPageAgreeingOpensDefault()
 {
     AddTabs({"A", "B", "C"}, 1);
-    QCOMPARE(m_bar->CloseAllTabs(), 0);
+    QVERIFY(m_bar->CloseAllTabs());
     QCOMPARE(m_host->defaults, 1);
     QCOMPARE(Texts(), QStringList{"default"});
     QCOMPARE(m_bar->GetCurrentTab(), 0);
@@ -253,15 +253,18 @@ void TestTabBar::nestedCloseDuringQuestionRefused()
     // An editor's question runs an event loop; a close that arrives meanwhile must not move
     // the slots under the first one.
     AddTabs({"A", "B", "C"}, 0);
-    int nested = -1;
-    int nestedOne = -1;
+    bool asked = false;
+    bool nested = true;
+    bool nestedOne = true;
     m_pages[1]->onAsk = [&] {
+        asked = true;
         nested = m_bar->CloseAllTabs();
         nestedOne = m_bar->CloseTab(2);
     };
-    QCOMPARE(m_bar->CloseAllTabs(), 0);
-    QCOMPARE(nested, 1);
-    QCOMPARE(nestedOne, 1);
+    QVERIFY(m_bar->CloseAllTabs());
+    QVERIFY(asked);
+    QVERIFY(!nested);
+    QVERIFY(!nestedOne);
     QCOMPARE(m_pages[2]->asks.size(), 1);
     QCOMPARE(m_host->defaults, 1);
     QCOMPARE(Texts(), QStringList{"default"});
@@ -272,7 +275,7 @@ void TestTabBar::pageDestroyedElsewhereIsNeverCalled()
     AddTabs({"A", "B"}, 1);
     delete m_pages[1].data();
     QCOMPARE(m_bar->GetTabPage(1), nullptr);
-    QCOMPARE(m_bar->CloseTab(1), 0);
+    QVERIFY(m_bar->CloseTab(1));
     QCOMPARE(Texts(), QStringList{"A"});
 }
 
@@ -425,14 +428,14 @@ void TestTabBar::tabListEntries()
 void TestTabBar::tabListCommands()
 {
     AddTabs({"A", "B", "C"}, 0);
-    QCOMPARE(m_bar->RunTabListCommand(CommandId::TabListFirst + 2), 0);
+    QVERIFY(m_bar->RunTabListCommand(CommandId::TabListFirst + 2));
     QCOMPARE(m_bar->GetCurrentTab(), 2);
     QCOMPARE(m_host->activations, 1);
-    QCOMPARE(m_bar->RunTabListCommand(CommandId::TabListFirst + 3), 1);
-    QCOMPARE(m_bar->RunTabListCommand(CommandId::CloseCurrentPage), 0);
+    QVERIFY(!m_bar->RunTabListCommand(CommandId::TabListFirst + 3));
+    QVERIFY(m_bar->RunTabListCommand(CommandId::CloseCurrentPage));
     QCOMPARE(Texts(), (QStringList{"A", "B"}));
     m_pages[0]->allowClose = false;
-    QCOMPARE(m_bar->RunTabListCommand(CommandId::CloseAllPages), 0);
+    QVERIFY(m_bar->RunTabListCommand(CommandId::CloseAllPages));
     QCOMPARE(Texts(), QStringList{"A"});
 }
 

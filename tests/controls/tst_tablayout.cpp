@@ -74,7 +74,7 @@ void TestTabLayout::buttonsFollowLayout()
     CTabBar bar(&window);
     bar.setGeometry(0, 0, 800, 26);
     for (int i = 0; i < 12; ++i)
-        QCOMPARE(bar.InsertTab(QStringLiteral("tab %1").arg(i), -1, true, nullptr), 0);
+        QVERIFY(bar.InsertTab(QStringLiteral("tab %1").arg(i), -1, true, nullptr));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

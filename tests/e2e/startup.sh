@@ -35,10 +35,9 @@ cleanup() {
 trap cleanup EXIT
 
 export SCRIBORA_HOME="$home"
-# The web engine refuses to run as root with its sandbox on.
-if [[ $(id -u) -eq 0 ]]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
+# Started as from a menu entry: the program itself settles the engine's sandbox (it must run as
+# root too, where the engine refuses to start with its sandbox on).
+unset QTWEBENGINE_DISABLE_SANDBOX
 # The engine frees some objects with a mismatched delete and keeps others to the end.
 export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
 export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"

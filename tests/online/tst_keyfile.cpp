@@ -146,13 +146,10 @@ void TestKeyFile::serverAddresses()
         QVERIFY(TestFiles::Put(path, content));
     QCOMPARE(ServerEndpoints::ReadAddress(path, "[WEB_SITE]", "http://fallback.example"), expected);
 
-    // The installation's own settings file is read relative to the program folder.
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    // The installation's own settings file is data/server.ini in the program folder.
     if (!content.isEmpty())
         QVERIFY(TestFiles::Put(dir.filePath("data/server.ini"), content));
-    const QString site = ServerEndpoints::WebSite();
-    QDir::setCurrent(before);
+    const QString site = ServerEndpoints::WebSite(dir.path() + u'/');
     QVERIFY(site.startsWith("http"));
     QVERIFY(!site.endsWith(u'/'));
     if (expected.startsWith("http://127") || expected.startsWith("https://h"))

@@ -62,7 +62,7 @@ void TestMd5::rfcSuite()
     const QString path = dir.filePath("f.bin");
     QVERIFY(TestFiles::Put(path, input));
     QString hex;
-    QCOMPARE(DigestFile(path, hex), 0);
+    QVERIFY(DigestFile(path, hex));
     QCOMPARE(hex, digest);
 }
 
@@ -80,7 +80,7 @@ void TestMd5::matchesOpenSslOnManySizes()
         const QString path = dir.filePath(QString::number(size));
         QVERIFY(TestFiles::Put(path, bytes));
         QString hex;
-        QCOMPARE(DigestFile(path, hex), 0);
+        QVERIFY(DigestFile(path, hex));
         QCOMPARE(hex, OpenSslMd5(bytes));
     }
 }
@@ -104,10 +104,10 @@ void TestMd5::missingFileLeavesBufferAlone()
 {
     QTemporaryDir dir;
     QString hex;
-    QCOMPARE(DigestFile(dir.filePath("missing"), hex), -1);
+    QVERIFY(!DigestFile(dir.filePath("missing"), hex));
     QVERIFY(hex.isEmpty());
     // A folder cannot be read as a file either.
-    QCOMPARE(DigestFile(dir.path(), hex), -1);
+    QVERIFY(!DigestFile(dir.path(), hex));
     QVERIFY(hex.isEmpty());
 }
 

@@ -19,12 +19,18 @@ private slots:
             std::raise(sig);
             QTRY_COMPARE(spy.count(), before + 1);
         }
-        // Several signals before the loop runs are one request, and nothing blocks after.
+        // Several signals before the loop runs are one request: both are drained at once, so
+        // nothing is left to report on the next turns of the loop.
+        const int before = spy.count();
         std::raise(SIGTERM);
-        std::raise(SIGTERM);
-        QTRY_VERIFY(spy.count() >= 4);
-        QTest::qWait(50);
-        QVERIFY(spy.count() <= 5);
+        std::raise(SIGHUP);
+        QTRY_COMPARE(spy.count(), before + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), before + 1);
+        // And the channel still works afterwards.
+        std::raise(SIGINT);
+        QTRY_COMPARE(spy.count(), before + 2);
     }
 };
 

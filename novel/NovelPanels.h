@@ -2,8 +2,8 @@
 
 #include <QString>
 
+class IPageHost;
 class QWidget;
-class CWebPage;
 
 // The novel list shown on the main page, left of the web column.
 class IListPanel
@@ -32,11 +32,12 @@ public:
 };
 
 // Makes the panels of the novel workspace; the application installs one. Without it pages have
-// no panels.
+// no panels. Each panel gets the host it reaches the other pages through and the page widget
+// it lives in.
 class IPanelFactory
 {
 public:
     virtual ~IPanelFactory() = default;
-    virtual IListPanel* CreateListPanel(CWebPage* page) = 0;
-    virtual IEditPanel* CreateEditPanel(CWebPage* page) = 0;
+    virtual IListPanel* CreateListPanel(IPageHost* host, QWidget* parent) = 0;
+    virtual IEditPanel* CreateEditPanel(IPageHost* host, QWidget* parent) = 0;
 };

@@ -1,4 +1,4 @@
-#include "PageServer.h"
+#include "support/PageServer.h"
 
 #include <QFile>
 
