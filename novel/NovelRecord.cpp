@@ -30,11 +30,21 @@ void NovelRecord::LocateFields()
     const QStringView fields = TrimBlanksKeepingTabs(line);
     const auto begin = static_cast<int>(fields.data() - line.data());
     const auto end = static_cast<int>(begin + fields.size());
-    int at = begin;
-    for (int i = 0; i < kFields; ++i) {
-        const qsizetype tab = at < end ? line.first(end).indexOf(u'\t', at) : -1;
-        m_start[i] = at;
-        m_end[i] = tab < 0 ? end : static_cast<int>(tab);
-        at = tab < 0 ? end : static_cast<int>(tab) + 1;
+    // One pass over the line: a field ends at the TAB after it, the fourth at the end of the
+    // line when no TAB follows it, and missing ones are empty at the end of the line.
+    const QChar* data = line.data();
+    int field = 0;
+    m_start[0] = begin;
+    for (int i = begin; i < end && field < kFields; ++i) {
+        if (data[i] != u'\t')
+            continue;
+        m_end[field] = i;
+        if (++field < kFields)
+            m_start[field] = i + 1;
+    }
+    if (field < kFields) {
+        m_end[field] = end;
+        for (int i = field + 1; i < kFields; ++i)
+            m_start[i] = m_end[i] = end;
     }
 }

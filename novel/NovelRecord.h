@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 
@@ -53,3 +54,6 @@ private:
     int m_start[kFields] = {};
     int m_end[kFields] = {};
 };
+
+// Its members are relocatable, so a growing list of records moves them as bytes.
+Q_DECLARE_TYPEINFO(NovelRecord, Q_RELOCATABLE_TYPE);

@@ -57,6 +57,21 @@ FileResult CopyLink(const QString& from, const QString& to)
     return FileResult::Success();
 }
 
+// Whether text is exactly the items, each followed by CR LF, as WriteChapterList writes them.
+bool IsJoinedLines(QStringView text, const QStringList& items)
+{
+    qsizetype at = 0;
+    for (const QString& item : items) {
+        if (text.sliced(at).first(qMin(item.size(), text.size() - at)) != item)
+            return false;
+        at += item.size();
+        if (!text.sliced(at).startsWith(QLatin1String("\r\n")))
+            return false;
+        at += 2;
+    }
+    return at == text.size();
+}
+
 QString JoinLines(const QStringList& items)
 {
     QString text;
@@ -122,8 +137,11 @@ bool CNovelStore::NovelExists(const QString& id) const
 
 bool CNovelStore::ChapterExists(const QString& id, const QString& chapterId) const
 {
-    QString path;
-    return ChapterPath(id, chapterId, path) && KindAt(path) != Kind::None;
+    // A link counts: its name is taken even though the store will not write through it.
+    if (!NovelIds::IsNovelId(id) || !NovelIds::IsChapterId(chapterId))
+        return false;
+    return KindAt(NovelFolder(id) + QStringLiteral("sec_") + chapterId + QStringLiteral(".ini")) !=
+           Kind::None;
 }
 
 FileResult CNovelStore::CheckNovel(const QString& id) const
@@ -358,7 +376,11 @@ FileResult CNovelStore::ReadChapterList(const QString& id, QStringList& items) c
     QString line;
     while (lines.NextLine(line))
         items.append(line);
-    Remember(path, read, JoinLines(items));
+    // The usual list is its items joined as written: nothing to remember, nothing to build.
+    if (read.exact && IsJoinedLines(read.text, items))
+        m_originals.remove(path);
+    else
+        Remember(path, read, JoinLines(items));
     return read.result;
 }
 

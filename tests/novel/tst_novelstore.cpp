@@ -1,5 +1,5 @@
-// Novel folders: the files of a new novel, reading fixtures written by older installations,
-// chapter files and lists, ids, and folder copy and delete.
+// Novel folders: the files of a new novel, reading a fixture novel, damaged files, links and
+// special files, chapter files and lists, ids, and folder copy and delete.
 #include "novel/ChapterItem.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelStore.h"
