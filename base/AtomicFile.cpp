@@ -4,6 +4,33 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What is wrong with a file of this kind and size for reading, or "" when nothing is.
+QString Unreadable(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("是符号链接，不读取");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("不是普通文件（文件夹、管道或设备），不读取");
+    if (st.st_size > kMaxReadBytes)
+        return QStringLiteral("文件大于 256 MiB，不读取");
+    return QString();
+}
+
+} // namespace
 
 FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
@@ -33,16 +60,67 @@ FileResult WriteTextFile(const QString& path, const QString& text)
     return WriteWholeFile(path, TextCodec::Encode(text));
 }
 
-FileResult ReadWholeFile(const QString& path, QByteArray& bytes)
+FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileResult::Failure(path, file.errorString());
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
-        return FileResult::Failure(path, file.errorString());
+    const QByteArray native = QFile::encodeName(path);
+    // Looked at before opening, so that a FIFO or device is never opened at all.
+    struct stat st {
+    };
+    const int looked =
+        links == Links::Refuse ? ::lstat(native.constData(), &st) : ::stat(native.constData(), &st);
+    if (looked != 0) {
+        const int error = errno;
+        return error == ENOENT ? FileResult::Missing(path)
+                               : FileResult::Failure(path, ErrnoText(error));
     }
-    return FileResult::Success();
+    if (const QString why = Unreadable(st); !why.isEmpty())
+        return FileResult::Failure(path, why);
+    // Non-blocking and checked again once open, in case the file was swapped in between.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return FileResult::Missing(path);
+        if (error == ELOOP)
+            return FileResult::Failure(path, QStringLiteral("是符号链接，不读取"));
+        return FileResult::Failure(path, ErrnoText(error));
+    }
+    FileResult result;
+    if (::fstat(fd, &st) != 0) {
+        result = FileResult::Failure(path, ErrnoText(errno));
+    } else if (const QString why = Unreadable(st); !why.isEmpty()) {
+        result = FileResult::Failure(path, why);
+    } else {
+        // Read to the end rather than to the size seen, and stop at the bound if it grows.
+        QByteArray data;
+        data.resize(qsizetype(st.st_size) + 1);
+        qsizetype used = 0;
+        for (;;) {
+            if (used == data.size()) {
+                if (data.size() > kMaxReadBytes) {
+                    result = FileResult::Failure(path, QStringLiteral("文件大于 256 MiB，不读取"));
+                    break;
+                }
+                data.resize(qMin<qsizetype>(data.size() * 2, kMaxReadBytes + 1));
+            }
+            const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result = FileResult::Failure(path, ErrnoText(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        if (result) {
+            data.truncate(used);
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return result;
 }

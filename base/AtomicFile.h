@@ -12,5 +12,12 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 // Encodes the text for a file (GB18030) and writes it as above. Line ends are written as held.
 FileResult WriteTextFile(const QString& path, const QString& text);
 
-// Reads a whole file. Fails (and leaves bytes empty) when the file cannot be opened.
-FileResult ReadWholeFile(const QString& path, QByteArray& bytes);
+// No file the program reads comes near this; a larger one is damaged or not ours.
+constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
+
+enum class Links { Follow, Refuse };
+
+// Reads a whole regular file of at most kMaxReadBytes. A missing file gives an empty text and a
+// result with missing set; a FIFO, device, socket, folder or larger file is an error, and is
+// never opened in a way that could block. With Links::Refuse a symbolic link is an error too.
+FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links = Links::Follow);

@@ -10,8 +10,6 @@ class CFieldArray
 public:
     static constexpr int kCapacity = 100;
 
-    virtual ~CFieldArray() = default;
-
     int Split(QStringView text, QChar delimiter);
     int Count() const { return static_cast<int>(m_fields.size()); }
     // Slots past the last split field are empty.

@@ -6,10 +6,25 @@
 namespace
 {
 
-bool IsAsciiBlank(QChar c)
+bool IsBlank(char16_t u)
 {
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f';
+    return u == u' ' || u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f';
+}
+
+bool IsBlankOrTab(char16_t u)
+{
+    return IsBlank(u) || u == u'\t';
+}
+
+template <typename Pred> QStringView Trimmed(QStringView text, Pred isBlank)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
 }
 
 char16_t FoldAscii(char16_t u)
@@ -28,108 +43,104 @@ bool EqualsIgnoringAsciiCase(QStringView a, QStringView b)
     return true;
 }
 
-QStringView TrimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsAsciiBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsAsciiBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QString TrimAsciiBlanks(QStringView text)
 {
-    return TrimmedView(text).toString();
+    return Trimmed(text, IsBlankOrTab).toString();
 }
 
-int CTextLines::Load(const QString& path)
+QStringView TrimBlanksKeepingTabs(QStringView text)
 {
-    m_text.clear();
-    m_length = 0;
-    m_position = 0;
+    return Trimmed(text, IsBlank);
+}
+
+FileResult CTextLines::Load(const QString& path)
+{
     QByteArray bytes;
-    if (!ReadWholeFile(path, bytes))
-        return 1;
-    const qsizetype nul = bytes.indexOf('\0');
-    m_text = TextCodec::Decode(nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul));
-    m_length = m_text.size();
-    return 0;
+    const FileResult result = ReadWholeFile(path, bytes);
+    SetText(TextCodec::Decode(bytes));
+    return result;
 }
 
 void CTextLines::SetText(const QString& text)
 {
     m_text = text;
-    m_length = text.size();
-    m_position = 0;
+    Rewind();
 }
 
-int CTextLines::NextLine(QString& out)
+void CTextLines::Rewind()
 {
-    QStringView line;
-    if (NextLine(line) != 0)
-        return 1;
-    out = line.toString();
-    return 0;
+    m_position = 0;
+    m_nextCr = -1;
+    m_nextLf = -1;
 }
 
-int CTextLines::NextLine(QStringView& out)
+bool CTextLines::NextRawLine(QStringView& out)
 {
     const qsizetype size = m_text.size();
     if (m_position >= size)
-        return 1;
-    // Library searches rather than a loop over every character: the line ends at the first CR
-    // or LF, and the CR is looked for only before the LF so that neither search runs far.
-    const QStringView rest = QStringView(m_text).mid(m_position);
-    qsizetype length = rest.indexOf(u'\n');
-    if (length < 0)
-        length = rest.size();
-    const qsizetype cr = rest.first(length).indexOf(u'\r');
-    if (cr >= 0)
-        length = cr;
-    out = TrimmedView(rest.first(length));
+        return false;
+    const QStringView text(m_text);
+    if (m_nextCr < m_position) {
+        m_nextCr = text.indexOf(u'\r', m_position);
+        if (m_nextCr < 0)
+            m_nextCr = size;
+    }
+    if (m_nextLf < m_position) {
+        m_nextLf = text.indexOf(u'\n', m_position);
+        if (m_nextLf < 0)
+            m_nextLf = size;
+    }
+    const qsizetype end = qMin(m_nextCr, m_nextLf);
+    out = text.sliced(m_position, end - m_position);
     const QChar* data = m_text.constData();
-    qsizetype end = m_position + length;
-    while (end < size && (data[end] == u'\r' || data[end] == u'\n'))
-        ++end;
-    m_position = end;
-    return 0;
+    qsizetype next = end;
+    while (next < size && (data[next] == u'\r' || data[next] == u'\n'))
+        ++next;
+    m_position = next;
+    return true;
 }
 
-int CTextLines::FindLine(const QString& key, QString& out)
+bool CTextLines::NextLine(QStringView& out)
 {
-    QString line;
-    while (NextLine(line) == 0) {
-        if (EqualsIgnoringAsciiCase(line, key)) {
-            out = line;
-            return 0;
+    QStringView line;
+    if (!NextRawLine(line))
+        return false;
+    out = TrimBlanksKeepingTabs(line);
+    return true;
+}
+
+bool CTextLines::NextLine(QString& out)
+{
+    QStringView line;
+    if (!NextLine(line))
+        return false;
+    out = line.toString();
+    return true;
+}
+
+bool CTextLines::FindLine(const QString& key, QString& out)
+{
+    QStringView line;
+    while (NextLine(line)) {
+        if (EqualsIgnoringAsciiCase(Trimmed(line, IsBlankOrTab), key)) {
+            out = Trimmed(line, IsBlankOrTab).toString();
+            return true;
         }
     }
-    return 1;
+    return false;
 }
 
-int CTextLines::NextValueLine(QString& out)
+bool CTextLines::NextValueLine(QString& out)
 {
-    QString line;
-    while (NextLine(line) == 0) {
-        if (!line.startsWith(QLatin1String("//"))) {
-            out = line;
-            return 0;
+    QStringView line;
+    while (NextLine(line)) {
+        const QStringView value = Trimmed(line, IsBlankOrTab);
+        if (!value.startsWith(QLatin1String("//"))) {
+            out = value.toString();
+            return true;
         }
     }
-    return 1;
-}
-
-void CTextLines::AppendLine(const QString& line)
-{
-    m_text += line;
-    m_text += QLatin1String("\r\n");
-}
-
-FileResult CTextLines::Save(const QString& path) const
-{
-    return WriteTextFile(path, m_text);
+    return false;
 }

@@ -8,8 +8,6 @@
 class CTokenList
 {
 public:
-    virtual ~CTokenList() = default;
-
     int Split(QStringView text, QChar delimiter, bool trim);
     int Count() const { return static_cast<int>(m_tokens.size()); }
     QString Token(int index) const

@@ -41,8 +41,7 @@ QString ReadAndDecode(const QString& path)
 bool IndexLoadsAsWritten(const QString& path, const QStringList& lines)
 {
     CNovelIndex index(path);
-    index.LoadNovelIndex();
-    if (index.Count() != lines.size())
+    if (!index.LoadNovelIndex() || index.Count() != lines.size())
         return false;
     for (int row = 0; row < index.Count(); ++row) {
         const NovelRecord& r = index.Record(row);
@@ -93,7 +92,11 @@ void RegisterChapterListBenchmarks(const QString& programFolder, const QString& 
     benchmark::RegisterBenchmark("chapters/ReadChapterList", [programFolder,
                                                               id](benchmark::State& state) {
         const CNovelStore store(programFolder);
-        TimeReads(state, [&] { return store.ReadChapterList(id); });
+        TimeReads(state, [&] {
+            QStringList items;
+            store.ReadChapterList(id, items);
+            return items;
+        });
     })->Apply(Configure);
 
     const QString path =
@@ -149,7 +152,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "library: the index does not load as written\n");
         return 1;
     }
-    if (store.ReadChapterList(id) != chapterLines) {
+    QStringList readLines;
+    if (!store.ReadChapterList(id, readLines) || readLines != chapterLines) {
         std::fprintf(stderr, "library: the chapter list does not read as written\n");
         return 1;
     }

@@ -27,8 +27,10 @@ QString ShortenText(const QString& text, int maxBytes)
     const QByteArray bytes = TextCodec::Encode(text);
     if (bytes.size() <= maxBytes)
         return text;
+    // In qsizetype: maxBytes - 2 overflows int for the smallest limits.
+    const qsizetype budget = qsizetype(maxBytes) - 2;
     qsizetype used = 0;
-    while (used < bytes.size() && used < maxBytes - 2)
+    while (used < bytes.size() && used < budget)
         used += CharLength(bytes, used);
     if (used > bytes.size())
         used = bytes.size();

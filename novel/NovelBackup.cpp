@@ -25,7 +25,7 @@ Result BackupNovel(CNovelIndex& index, CNovelStore& store, int row, const QDateT
 {
     Result result;
     if (row < 0 || row >= index.Count()) {
-        result.file = FileResult::Failure(index.IndexPath(), QStringLiteral("no such row"));
+        result.file = FileResult::Failure(index.IndexPath(), QStringLiteral("没有这一行"));
         return result;
     }
     const NovelRecord source = index.Record(row);
@@ -37,9 +37,13 @@ Result BackupNovel(CNovelIndex& index, CNovelStore& store, int row, const QDateT
         store.DeleteNovelFolder(result.newId);
         return result;
     }
+    // The row is added only once the index holding it is saved; without it the copy would be a
+    // folder no row leads to.
     const QString stamp = CNovelIndex::FormatTimestamp(now);
     result.file =
         index.AppendNovelRecord({BackupName(source.Name(), now), result.newId, stamp, stamp});
+    if (!result.file)
+        store.DeleteNovelFolder(result.newId);
     return result;
 }
 

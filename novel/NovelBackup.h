@@ -21,7 +21,8 @@ struct Result {
     QString newId;
 };
 
-// Backs up the novel of the given row. On failure no row is added and no partial copy is left.
+// Backs up the novel of the given row. On failure (of the copy or of the index save) no row is
+// added and no copy is left.
 Result BackupNovel(CNovelIndex& index, CNovelStore& store, int row,
                    const QDateTime& now = QDateTime::currentDateTime());
 

@@ -13,8 +13,8 @@ namespace
 // Enough draws that a clash with existing ids is practically impossible to hit every time.
 constexpr int kMaxDraws = 1000;
 
-// The random part keeps the 0..32767 range of the historic id form; the generator is seeded
-// once per run, so ids made within one second differ.
+// The random part stays within 0..32767, the range of the id form that libraries already hold;
+// the generator is seeded once per run, so ids made within one second differ.
 int DrawRandom()
 {
     return static_cast<int>(QRandomGenerator::global()->bounded(32768u));
@@ -88,10 +88,9 @@ bool IsNovelId(QStringView id)
     return IsNumberList(id, 7);
 }
 
-bool IsSafeChapterId(QStringView id)
+bool IsChapterId(QStringView id)
 {
-    return !id.isEmpty() && !id.contains(u'/') && !id.contains(u'\\') && !id.contains(u'\0') &&
-           id != u".." && id != u".";
+    return IsNumberList(id, 7) || IsNumberList(id, 8);
 }
 
 } // namespace NovelIds

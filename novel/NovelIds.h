@@ -32,7 +32,8 @@ QString MakeChapterId(const QDateTime& now, int count, const IdTaken& taken = {}
 // treated as a novel folder.
 bool IsNovelId(QStringView id);
 
-// A chapter id that can safely name a file in its novel's folder.
-bool IsSafeChapterId(QStringView id);
+// A well-formed chapter id: seven (first chapter) or eight decimal numbers joined by "-". Only
+// such an id is ever turned into a chapter file name.
+bool IsChapterId(QStringView id);
 
 } // namespace NovelIds

@@ -25,14 +25,20 @@ public:
 
     explicit CNovelIndex(const QString& indexPath, QObject* parent = nullptr);
 
-    // A missing file is an empty library; malformed lines load as they split.
-    void LoadNovelIndex();
+    // A missing file is an empty library; malformed lines load as they split. Until a load has
+    // succeeded every write is refused, so a library that could not be read is never written
+    // over: a failed load says why, and so does every write after it.
+    FileResult LoadNovelIndex();
+    // Rows that were not edited are written as they were read; an index not edited at all since
+    // it was loaded is written back byte for byte.
     FileResult SaveNovelIndex() const;
 
-    // Appends a row stamped now and saves. A name that cannot be stored is refused.
+    // Appends a row stamped now and saves; the row stays even when the save fails. A name that
+    // cannot be stored is refused.
     FileResult AddNovelRow(const QString& name, const QString& id,
                            const QDateTime& now = QDateTime::currentDateTime());
-    // Appends a complete record and saves (the backup brings its own stamps).
+    // Saves the rows with a complete record appended (the backup brings its own stamps), and
+    // adds the row only when that save succeeded.
     FileResult AppendNovelRecord(const NovelRecord& record);
     // Renames the first row with this id whose name differs, stamps its modified time and
     // saves; nothing is written when no row changes.
@@ -55,7 +61,17 @@ public:
 
 private:
     FileResult RefusedName(const QString& name) const;
+    // Success when the file may be written, else why not.
+    FileResult Writable() const;
+    NovelRecord Stored(const NovelRecord& record) const;
+    QByteArray FileBytes(const NovelRecord* appended) const;
+    void MarkEdited();
 
     QString m_path;
     QList<NovelRecord> m_records;
+    // Failure until a load succeeds.
+    FileResult m_loaded;
+    // The file as loaded, while no row has changed since.
+    QByteArray m_unedited;
+    bool m_edited = false;
 };

@@ -1,45 +1,50 @@
 #include "novel/NovelRecord.h"
 
-#include <algorithm>
+#include "base/TextLines.h"
 
-namespace
-{
-
-constexpr int kFields = 4;
-
-} // namespace
+#include <utility>
 
 NovelRecord::NovelRecord(const QString& name, const QString& id, const QString& created,
                          const QString& modified)
 {
-    m_fields.reserve(name.size() + id.size() + created.size() + modified.size() + kFields);
-    m_fields.append(name).append(u'\t');
-    m_idAt = m_fields.size();
-    m_fields.append(id).append(u'\t');
-    m_createdAt = m_fields.size();
-    m_fields.append(created).append(u'\t');
-    m_modifiedAt = m_fields.size();
-    m_fields.append(modified).append(u'\t');
+    m_line.reserve(name.size() + id.size() + created.size() + modified.size() + kFields);
+    m_line.append(name).append(u'\t').append(id).append(u'\t');
+    m_line.append(created).append(u'\t').append(modified).append(u'\t');
+    LocateFields();
 }
 
-NovelRecord NovelRecord::FromIndexLine(QStringView line)
+NovelRecord::NovelRecord(QString line, QByteArray bytes)
+    : m_line(std::move(line)), m_bytes(std::move(bytes))
 {
-    // As CFieldArray::Split would cut it. The line already holds the fields in their stored form
-    // up to the TAB after the fourth (only the TABs of missing fields are gone), so the record is
-    // one copy of that part and the TABs it lacks. tabs: where the TAB after each field stands
-    // in the record, as in the line or appended after it.
-    qsizetype tabs[kFields];
-    int found = 0;
-    for (qsizetype tab = line.indexOf(u'\t'); tab >= 0 && found < kFields;
-         tab = line.indexOf(u'\t', tab + 1))
-        tabs[found++] = tab;
-    for (int missing = found; missing < kFields; ++missing)
-        tabs[missing] = line.size() + (missing - found);
-    const qsizetype size = tabs[kFields - 1] + 1;
-    const qsizetype copied = std::min(line.size(), tabs[kFields - 1]);
-    QString fields(size, Qt::Uninitialized);
-    QChar* out = fields.data();
-    std::copy_n(line.data(), copied, out);
-    std::fill(out + copied, out + size, QChar(u'\t'));
-    return NovelRecord(std::move(fields), tabs[0] + 1, tabs[1] + 1, tabs[2] + 1);
+    LocateFields();
+}
+
+NovelRecord NovelRecord::FromIndexLine(QStringView line, QByteArray bytes)
+{
+    return NovelRecord(line.toString(), std::move(bytes));
+}
+
+void NovelRecord::LocateFields()
+{
+    const QStringView line(m_line);
+    const QStringView fields = TrimBlanksKeepingTabs(line);
+    const auto begin = static_cast<int>(fields.data() - line.data());
+    const auto end = static_cast<int>(begin + fields.size());
+    // One pass over the line: a field ends at the TAB after it, the fourth at the end of the
+    // line when no TAB follows it, and missing ones are empty at the end of the line.
+    const QChar* data = line.data();
+    int field = 0;
+    m_start[0] = begin;
+    for (int i = begin; i < end && field < kFields; ++i) {
+        if (data[i] != u'\t')
+            continue;
+        m_end[field] = i;
+        if (++field < kFields)
+            m_start[field] = i + 1;
+    }
+    if (field < kFields) {
+        m_end[field] = end;
+        for (int i = field + 1; i < kFields; ++i)
+            m_start[i] = m_end[i] = end;
+    }
 }

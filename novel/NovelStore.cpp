@@ -10,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,17 +22,66 @@ namespace
 const char kInfoFile[] = "info.ini";
 const char kChapterListFile[] = "sectionlist.ini";
 
-FileResult Refused(const QString& path, const char* why)
+enum class Kind { None, Folder, File, Link, Other };
+
+// What stands at a path, without following a link.
+Kind KindAt(const QString& path)
 {
-    return FileResult::Failure(path, QString::fromLatin1(why));
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return Kind::None;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-// Plain files of a folder; links are left alone so that nothing outside the folder is read or
-// removed through them.
-QFileInfoList PlainFiles(const QString& folder)
+QString WithoutSlash(const QString& folder)
 {
-    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                                      QDir::Name);
+    return folder.endsWith(u'/') ? folder.chopped(1) : folder;
+}
+
+// Copies a link as a link, with the target it holds (never what it points to).
+FileResult CopyLink(const QString& from, const QString& to)
+{
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n =
+        ::readlink(QFile::encodeName(from).constData(), target.data(), size_t(target.size()));
+    if (n < 0 || n >= target.size())
+        return FileResult::Failure(from, QString::fromLocal8Bit(std::strerror(errno)));
+    target.truncate(n);
+    if (::symlink(target.constData(), QFile::encodeName(to).constData()) != 0)
+        return FileResult::Failure(to, QString::fromLocal8Bit(std::strerror(errno)));
+    return FileResult::Success();
+}
+
+// Whether text is exactly the items, each followed by CR LF, as WriteChapterList writes them.
+bool IsJoinedLines(QStringView text, const QStringList& items)
+{
+    qsizetype at = 0;
+    for (const QString& item : items) {
+        if (text.sliced(at).first(qMin(item.size(), text.size() - at)) != item)
+            return false;
+        at += item.size();
+        if (!text.sliced(at).startsWith(QLatin1String("\r\n")))
+            return false;
+        at += 2;
+    }
+    return at == text.size();
+}
+
+QString JoinLines(const QStringList& items)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString& item : items)
+        size += item.size() + 2;
+    text.reserve(size);
+    for (const QString& item : items)
+        text.append(item).append(QLatin1String("\r\n"));
+    return text;
 }
 
 } // namespace
@@ -78,12 +132,32 @@ CNovelStore::CNovelStore(const QString& programFolder)
 
 bool CNovelStore::NovelExists(const QString& id) const
 {
-    return QFileInfo::exists(NovelFolder(id));
+    return KindAt(WithoutSlash(NovelFolder(id))) != Kind::None;
 }
 
 bool CNovelStore::ChapterExists(const QString& id, const QString& chapterId) const
 {
-    return QFileInfo::exists(ChapterPath(id, chapterId));
+    // A link counts: its name is taken even though the store will not write through it.
+    if (!NovelIds::IsNovelId(id) || !NovelIds::IsChapterId(chapterId))
+        return false;
+    return KindAt(NovelFolder(id) + QStringLiteral("sec_") + chapterId + QStringLiteral(".ini")) !=
+           Kind::None;
+}
+
+FileResult CNovelStore::CheckNovel(const QString& id) const
+{
+    const QString folder = NovelFolder(id);
+    if (!NovelIds::IsNovelId(id))
+        return FileResult::Failure(
+            folder,
+            QStringLiteral("小说标记“%1”不是有效的标记（七个以“-”相连的数字），无法打开").arg(id));
+    const Kind kind = KindAt(WithoutSlash(folder));
+    if (kind == Kind::Link)
+        return FileResult::Failure(
+            folder, QStringLiteral("小说文件夹是一个符号链接，为免改动书库以外的文件，不打开"));
+    if (kind != Kind::None && kind != Kind::Folder)
+        return FileResult::Failure(folder, QStringLiteral("小说文件夹的位置上不是文件夹"));
+    return FileResult::Success();
 }
 
 QString CNovelStore::NotebookFileName(Notebook which)
@@ -105,25 +179,92 @@ QString CNovelStore::NotebookFileName(Notebook which)
     return QString();
 }
 
-QString CNovelStore::ChapterPath(const QString& id, const QString& chapterId) const
+FileResult CNovelStore::FilePath(const QString& id, const QString& fileName, QString& path) const
 {
-    return NovelFolder(id) + QStringLiteral("sec_") + chapterId + QStringLiteral(".ini");
+    path = NovelFolder(id) + fileName;
+    if (FileResult novel = CheckNovel(id); !novel)
+        return FileResult::Failure(path, novel.message);
+    const Kind kind = KindAt(path);
+    if (kind == Kind::Link)
+        return FileResult::Failure(path,
+                                   QStringLiteral("是符号链接，为免改动书库以外的文件，不读写"));
+    if (kind == Kind::Folder || kind == Kind::Other)
+        return FileResult::Failure(path,
+                                   QStringLiteral("不是普通文件（文件夹、管道或设备），不读写"));
+    return FileResult::Success();
+}
+
+FileResult CNovelStore::ChapterPath(const QString& id, const QString& chapterId,
+                                    QString& path) const
+{
+    const QString fileName = QStringLiteral("sec_") + chapterId + QStringLiteral(".ini");
+    if (!NovelIds::IsChapterId(chapterId)) {
+        path = NovelFolder(id) + fileName;
+        return FileResult::Failure(
+            path, QStringLiteral("章节标记“%1”不是有效的标记，无法读写").arg(chapterId));
+    }
+    return FilePath(id, fileName, path);
 }
 
 FileResult CNovelStore::EnsureFolder(const QString& id) const
 {
+    if (FileResult novel = CheckNovel(id); !novel)
+        return novel;
     const QString folder = NovelFolder(id);
     CreateFolderPath(folder);
-    if (!QFileInfo(folder).isDir())
-        return Refused(folder, "cannot create the novel folder");
+    if (KindAt(WithoutSlash(folder)) != Kind::Folder)
+        return FileResult::Failure(folder, QStringLiteral("无法建立小说文件夹"));
     return FileResult::Success();
+}
+
+CNovelStore::ReadText CNovelStore::Read(const QString& path) const
+{
+    ReadText read;
+    read.result = ReadWholeFile(path, read.bytes, Links::Refuse);
+    if (read.result)
+        read.text = TextCodec::Decode(read.bytes, &read.exact);
+    return read;
+}
+
+void CNovelStore::Remember(const QString& path, const ReadText& read, const QString& fileText) const
+{
+    if (!read.result)
+        return;
+    // The usual case costs one comparison: the text encodes to the bytes it came from.
+    if (read.exact && fileText == read.text) {
+        m_originals.remove(path);
+        return;
+    }
+    QByteArray wouldWrite = TextCodec::Encode(fileText);
+    if (wouldWrite == read.bytes)
+        m_originals.remove(path);
+    else
+        m_originals.insert(path, Original{std::move(wouldWrite), read.bytes});
+}
+
+FileResult CNovelStore::Write(const QString& path, const QString& fileText)
+{
+    QByteArray bytes = TextCodec::Encode(fileText);
+    const auto original = m_originals.constFind(path);
+    const bool unchanged = original != m_originals.constEnd() && original->wouldWrite == bytes;
+    if (unchanged)
+        bytes = original->read;
+    const FileResult written = WriteWholeFile(path, bytes);
+    if (written && !unchanged)
+        m_originals.remove(path);
+    return written;
+}
+
+void CNovelStore::Forget(const QString& pathPrefix)
+{
+    m_originals.removeIf([&](const QHash<QString, Original>::iterator it) {
+        return it.key().startsWith(pathPrefix);
+    });
 }
 
 FileResult CNovelStore::CreateNovelFiles(const QString& id, const NovelInfo& info,
                                          const std::array<QString, kNotebookCount>& notebooks)
 {
-    if (!NovelIds::IsNovelId(id))
-        return Refused(NovelFolder(id), "not a novel id");
     if (FileResult made = EnsureFolder(id); !made)
         return made;
     FileResult result = WriteNovelInfo(id, info);
@@ -134,16 +275,34 @@ FileResult CNovelStore::CreateNovelFiles(const QString& id, const NovelInfo& inf
 
 FileResult CNovelStore::WriteNovelInfo(const QString& id, const NovelInfo& info)
 {
-    return WriteTextFile(NovelFolder(id) + QLatin1String(kInfoFile), info.type + u'\t' + info.name);
+    QString path;
+    if (FileResult checked = FilePath(id, QLatin1String(kInfoFile), path); !checked)
+        return checked;
+    return Write(path, info.type + u'\t' + info.name);
 }
 
-NovelInfo CNovelStore::ReadNovelInfo(const QString& id) const
+FileResult CNovelStore::ReadNovelInfo(const QString& id, NovelInfo& info) const
 {
-    CTextLines file;
-    file.Load(NovelFolder(id) + QLatin1String(kInfoFile));
+    info = NovelInfo();
+    QString path;
+    if (FileResult checked = FilePath(id, QLatin1String(kInfoFile), path); !checked)
+        return checked;
+    const ReadText read = Read(path);
+    if (!read.result)
+        return read.result;
+    // A line end is not part of the name, whatever follows it.
+    QStringView line(read.text);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\r' || line[i] == u'\n') {
+            line.truncate(i);
+            break;
+        }
+    }
     CFieldArray fields;
-    fields.Split(file.Text(), u'\t');
-    return NovelInfo{fields.Field(0), fields.Field(1)};
+    fields.Split(line, u'\t');
+    info = NovelInfo{fields.Field(0), fields.Field(1)};
+    Remember(path, read, info.type + u'\t' + info.name);
+    return read.result;
 }
 
 FileResult CNovelStore::WriteChapterFile(const QString& id, const QString& chapterId,
@@ -151,83 +310,135 @@ FileResult CNovelStore::WriteChapterFile(const QString& id, const QString& chapt
 {
     if (chapterId.isEmpty())
         return FileResult::Success();
-    if (!NovelIds::IsSafeChapterId(chapterId))
-        return Refused(ChapterPath(id, chapterId), "not a chapter id");
-    return WriteTextFile(ChapterPath(id, chapterId),
-                         name + QStringLiteral("\r\n") + TextCodec::ToCrLf(text));
+    QString path;
+    if (FileResult checked = ChapterPath(id, chapterId, path); !checked)
+        return checked;
+    return Write(path, name + QStringLiteral("\r\n") + TextCodec::ToCrLf(text));
 }
 
-QString CNovelStore::ReadChapterText(const QString& id, const QString& chapterId) const
+FileResult CNovelStore::ReadChapterText(const QString& id, const QString& chapterId,
+                                        QString& text) const
 {
-    if (!NovelIds::IsSafeChapterId(chapterId))
-        return QString();
-    CTextLines file;
-    file.Load(ChapterPath(id, chapterId));
-    const qsizetype breakAt = file.Text().indexOf(QLatin1String("\r\n"));
-    if (breakAt < 0)
-        return QString();
-    return TextCodec::FromCrLf(file.Text().mid(breakAt + 2));
+    text.clear();
+    QString path;
+    if (FileResult checked = ChapterPath(id, chapterId, path); !checked)
+        return checked;
+    const ReadText read = Read(path);
+    if (!read.result)
+        return read.result;
+    const QStringView all(read.text);
+    qsizetype nameEnd = 0;
+    while (nameEnd < all.size() && all[nameEnd] != u'\r' && all[nameEnd] != u'\n')
+        ++nameEnd;
+    qsizetype textAt = nameEnd;
+    if (textAt < all.size())
+        textAt += all.sliced(textAt).startsWith(QLatin1String("\r\n")) ? 2 : 1;
+    text = TextCodec::FromCrLf(all.sliced(textAt));
+    Remember(path, read,
+             all.first(nameEnd).toString() + QStringLiteral("\r\n") + TextCodec::ToCrLf(text));
+    return read.result;
 }
 
 FileResult CNovelStore::DeleteChapterFile(const QString& id, const QString& chapterId)
 {
-    const QString path = ChapterPath(id, chapterId);
-    if (!NovelIds::IsSafeChapterId(chapterId))
-        return Refused(path, "not a chapter id");
-    QFile file(path);
-    if (file.exists() && !file.remove())
-        return FileResult::Failure(path, file.errorString());
+    QString path;
+    const FileResult checked = ChapterPath(id, chapterId, path);
+    // A chapter file that is a link may go: unlink removes the link, not what it points to.
+    const bool link =
+        KindAt(path) == Kind::Link && NovelIds::IsChapterId(chapterId) && CheckNovel(id).ok;
+    if (!checked && !link)
+        return checked;
+    Forget(path);
+    if (KindAt(path) != Kind::None && ::unlink(QFile::encodeName(path).constData()) != 0)
+        return FileResult::Failure(path, QString::fromLocal8Bit(std::strerror(errno)));
     return FileResult::Success();
 }
 
 FileResult CNovelStore::WriteChapterList(const QString& id, const QStringList& items)
 {
-    QString text;
-    for (const QString& item : items) {
-        text += item;
-        text += QLatin1String("\r\n");
-    }
-    return WriteTextFile(NovelFolder(id) + QLatin1String(kChapterListFile), text);
+    QString path;
+    if (FileResult checked = FilePath(id, QLatin1String(kChapterListFile), path); !checked)
+        return checked;
+    return Write(path, JoinLines(items));
 }
 
-QStringList CNovelStore::ReadChapterList(const QString& id) const
+FileResult CNovelStore::ReadChapterList(const QString& id, QStringList& items) const
 {
-    CTextLines file;
-    file.Load(NovelFolder(id) + QLatin1String(kChapterListFile));
-    QStringList items;
+    items.clear();
+    QString path;
+    if (FileResult checked = FilePath(id, QLatin1String(kChapterListFile), path); !checked)
+        return checked;
+    const ReadText read = Read(path);
+    if (!read.result)
+        return read.result;
+    CTextLines lines;
+    lines.SetText(read.text);
     QString line;
-    while (file.NextLine(line) == 0)
+    while (lines.NextLine(line))
         items.append(line);
-    return items;
+    // The usual list is its items joined as written: nothing to remember, nothing to build.
+    if (read.exact && IsJoinedLines(read.text, items))
+        m_originals.remove(path);
+    else
+        Remember(path, read, JoinLines(items));
+    return read.result;
 }
 
 FileResult CNovelStore::WriteNotebook(const QString& id, Notebook which, const QString& text)
 {
-    return WriteTextFile(NovelFolder(id) + NotebookFileName(which), TextCodec::ToCrLf(text));
+    QString path;
+    if (FileResult checked = FilePath(id, NotebookFileName(which), path); !checked)
+        return checked;
+    return Write(path, TextCodec::ToCrLf(text));
 }
 
-QString CNovelStore::ReadNotebook(const QString& id, Notebook which) const
+FileResult CNovelStore::ReadNotebook(const QString& id, Notebook which, QString& text) const
 {
-    CTextLines file;
-    file.Load(NovelFolder(id) + NotebookFileName(which));
-    return TextCodec::FromCrLf(file.Text());
+    text.clear();
+    QString path;
+    if (FileResult checked = FilePath(id, NotebookFileName(which), path); !checked)
+        return checked;
+    const ReadText read = Read(path);
+    if (!read.result)
+        return read.result;
+    text = TextCodec::FromCrLf(read.text);
+    Remember(path, read, TextCodec::ToCrLf(text));
+    return read.result;
 }
 
 FileResult CNovelStore::DeleteNovelFolder(const QString& id)
 {
     const QString folder = NovelFolder(id);
     if (!NovelIds::IsNovelId(id))
-        return Refused(folder, "not a novel id");
-    if (!QFileInfo(folder).isDir())
+        return CheckNovel(id);
+    Forget(folder);
+    switch (KindAt(WithoutSlash(folder))) {
+    case Kind::None:
         return FileResult::Success();
+    case Kind::Link:
+        // Only the link goes; what it points to is not part of the library.
+        if (::unlink(QFile::encodeName(WithoutSlash(folder)).constData()) != 0)
+            return FileResult::Failure(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return FileResult::Success();
+    case Kind::Folder:
+        break;
+    default:
+        return CheckNovel(id);
+    }
     FileResult result;
-    for (const QFileInfo& entry : PlainFiles(folder)) {
-        QFile file(entry.absoluteFilePath());
-        if (!file.remove() && result)
-            result = FileResult::Failure(file.fileName(), file.errorString());
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = folder + name;
+        // Subfolders are not the program's; they stay, and so does the folder.
+        if (KindAt(path) == Kind::Folder)
+            continue;
+        // unlink removes a link or a FIFO by its name, never reaching through it.
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && result)
+            result = FileResult::Failure(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!QDir(m_library).rmdir(id) && result)
-        result = Refused(folder, "the folder is not empty or cannot be removed");
+        result = FileResult::Failure(folder, QStringLiteral("小说文件夹不是空的或无法删除"));
     return result;
 }
 
@@ -235,17 +446,34 @@ FileResult CNovelStore::CopyNovelFolder(const QString& sourceId, const QString& 
 {
     const QString source = NovelFolder(sourceId);
     const QString target = NovelFolder(targetId);
-    if (!NovelIds::IsNovelId(sourceId) || !QFileInfo(source).isDir())
-        return Refused(source, "not a novel folder");
-    if (!NovelIds::IsNovelId(targetId))
-        return Refused(target, "not a novel id");
+    if (FileResult novel = CheckNovel(sourceId); !novel)
+        return novel;
+    if (KindAt(WithoutSlash(source)) != Kind::Folder)
+        return FileResult::Failure(source, QStringLiteral("小说文件夹不存在"));
     if (FileResult made = EnsureFolder(targetId); !made)
         return made;
-    for (const QFileInfo& entry : PlainFiles(source)) {
+    const QStringList names = QDir(source).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString from = source + name;
+        switch (KindAt(from)) {
+        case Kind::Folder:
+        case Kind::None:
+            continue;
+        case Kind::Link:
+            if (FileResult copied = CopyLink(from, target + name); !copied)
+                return copied;
+            continue;
+        default:
+            break;
+        }
         QByteArray bytes;
-        if (FileResult read = ReadWholeFile(entry.absoluteFilePath(), bytes); !read)
+        const FileResult read = ReadWholeFile(from, bytes, Links::Refuse);
+        if (!read)
             return read;
-        if (FileResult written = WriteWholeFile(target + entry.fileName(), bytes); !written)
+        if (read.missing)
+            continue;
+        if (FileResult written = WriteWholeFile(target + name, bytes); !written)
             return written;
     }
     return FileResult::Success();

@@ -2,6 +2,8 @@
 
 #include "base/FileResult.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -26,7 +28,15 @@ struct NewNovelTexts {
 
 // The per-novel folders under xsdata/: one folder per novel id holding info.ini, the six
 // notebooks, sectionlist.ini and one sec_<chapter id>.ini per chapter. Multi-line texts are
-// "\n"-separated in memory and CR LF in the files. Every write is atomic and reports failure.
+// "\n"-separated in memory and CR LF in the files. Every write is atomic and reports failure;
+// every read tells a missing file (success with missing set, the value empty) from one that
+// cannot be read (failure). A file that was read and is written back unchanged is written with
+// the bytes it was read from.
+//
+// Ids come from files a user may have edited, so every operation checks them where an id becomes
+// a path: a malformed id, a novel folder that is a symbolic link and a file that is one are
+// refused with a message the page can show, and nothing outside the novel's folder is read or
+// changed.
 class CNovelStore
 {
 public:
@@ -34,35 +44,66 @@ public:
     explicit CNovelStore(const QString& programFolder);
 
     QString LibraryFolder() const { return m_library; }
+    // Where the folder of a novel id lies; the operations below check the id themselves.
     QString NovelFolder(const QString& id) const { return m_library + id + u'/'; }
+    // Whether anything, a link included, already has this name.
     bool NovelExists(const QString& id) const;
     bool ChapterExists(const QString& id, const QString& chapterId) const;
+    // Success when the novel of this id can be opened, else the reason to show the user.
+    FileResult CheckNovel(const QString& id) const;
 
     static QString NotebookFileName(Notebook which);
 
     FileResult CreateNovelFiles(const QString& id, const NovelInfo& info,
                                 const std::array<QString, kNotebookCount>& notebooks);
     FileResult WriteNovelInfo(const QString& id, const NovelInfo& info);
-    NovelInfo ReadNovelInfo(const QString& id) const;
+    // The first line of info.ini: type, TAB, name.
+    FileResult ReadNovelInfo(const QString& id, NovelInfo& info) const;
 
     FileResult WriteChapterFile(const QString& id, const QString& chapterId, const QString& name,
                                 const QString& text);
-    QString ReadChapterText(const QString& id, const QString& chapterId) const;
+    // Everything after the first line (which ends at CR LF, LF or CR); empty when the file holds
+    // only that line.
+    FileResult ReadChapterText(const QString& id, const QString& chapterId, QString& text) const;
     FileResult DeleteChapterFile(const QString& id, const QString& chapterId);
 
     FileResult WriteChapterList(const QString& id, const QStringList& items);
-    QStringList ReadChapterList(const QString& id) const;
+    FileResult ReadChapterList(const QString& id, QStringList& items) const;
 
     FileResult WriteNotebook(const QString& id, Notebook which, const QString& text);
-    QString ReadNotebook(const QString& id, Notebook which) const;
+    FileResult ReadNotebook(const QString& id, Notebook which, QString& text) const;
 
-    // Both act only on a folder directly under xsdata/ named by a well-formed novel id.
+    // Removes the folder's files and links (never what a link points to) and then the folder; a
+    // novel folder that is itself a link is removed as a link.
     FileResult DeleteNovelFolder(const QString& id);
+    // Copies the files of a novel folder into a new one, links as links; a FIFO, device or socket
+    // in the folder fails the copy.
     FileResult CopyNovelFolder(const QString& sourceId, const QString& targetId);
 
 private:
-    QString ChapterPath(const QString& id, const QString& chapterId) const;
+    // The one place where ids become paths.
+    FileResult FilePath(const QString& id, const QString& fileName, QString& path) const;
+    FileResult ChapterPath(const QString& id, const QString& chapterId, QString& path) const;
     FileResult EnsureFolder(const QString& id) const;
 
+    struct ReadText {
+        FileResult result;
+        QByteArray bytes;
+        QString text;
+        bool exact = true;
+    };
+    ReadText Read(const QString& path) const;
+    // Keeps the bytes read when writing back what the reader returned (fileText, as the writer
+    // would form it) would not reproduce them.
+    void Remember(const QString& path, const ReadText& read, const QString& fileText) const;
+    FileResult Write(const QString& path, const QString& fileText);
+    void Forget(const QString& pathPrefix);
+
+    struct Original {
+        QByteArray wouldWrite;
+        QByteArray read;
+    };
+
     QString m_library;
+    mutable QHash<QString, Original> m_originals;
 };

@@ -1,6 +1,6 @@
 #include "online/KeyFile.h"
 
-int CKeyFile::Load(const QString& path)
+FileResult CKeyFile::Load(const QString& path)
 {
     return m_lines.Load(path);
 }
@@ -14,7 +14,7 @@ QString CKeyFile::GetValue(const QString& key)
 {
     m_lines.Rewind();
     QString line;
-    if (m_lines.FindLine(key, line) != 0 || m_lines.NextValueLine(line) != 0)
+    if (!m_lines.FindLine(key, line) || !m_lines.NextValueLine(line))
         return QString();
     return line;
 }
@@ -24,9 +24,9 @@ QStringList CKeyFile::GetList(const QString& beginKey, const QString& endMarker,
     QStringList entries;
     m_lines.Rewind();
     QString line;
-    if (m_lines.FindLine(beginKey, line) != 0)
+    if (!m_lines.FindLine(beginKey, line))
         return entries;
-    while (entries.size() < max && m_lines.NextValueLine(line) == 0 && line != endMarker)
+    while (entries.size() < max && m_lines.NextValueLine(line) && line != endMarker)
         entries.append(line);
     return entries;
 }

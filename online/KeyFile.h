@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileResult.h"
 #include "base/TextLines.h"
 
 #include <QString>
@@ -11,10 +12,9 @@
 class CKeyFile
 {
 public:
-    virtual ~CKeyFile() = default;
-
-    // 0, or 1 when the file cannot be read (it then reads as an empty text).
-    int Load(const QString& path);
+    // A missing file reads as an empty text with success; one that cannot be read fails and
+    // reads as empty too, so every value then falls back to its default.
+    FileResult Load(const QString& path);
     void SetText(const QString& text);
 
     // The value after the first line equal to key (ASCII case ignored), or "" when missing.

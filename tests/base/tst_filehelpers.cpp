@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestFileHelpers : public QObject
 {
@@ -17,6 +18,8 @@ class TestFileHelpers : public QObject
 private slots:
     void writeReplacesWholeFile();
     void writeFailureIsReportedAndKeepsOldContent();
+    void readTakesOnlyRegularFiles_data();
+    void readTakesOnlyRegularFiles();
     void createFolderPath();
     void moduleFolderFollowsHome();
     void programFilesFolder_data();
@@ -55,6 +58,60 @@ void TestFileHelpers::writeFailureIsReportedAndKeepsOldContent()
 
     // A folder that does not exist.
     QVERIFY(!WriteWholeFile(dir.filePath("none/x.ini"), "x").ok);
+}
+
+void TestFileHelpers::readTakesOnlyRegularFiles_data()
+{
+    // What stands at the path; each is made in a fresh folder by the test body.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("followed"); // result with Links::Follow: ok
+    QTest::addColumn<bool>("refused");  // result with Links::Refuse: ok
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("regular file") << "file" << true << true << false;
+    QTest::newRow("missing file") << "none" << true << true << true;
+    QTest::newRow("FIFO never blocks") << "fifo" << false << false << false;
+    QTest::newRow("link to an endless device") << "zero" << false << false << false;
+    QTest::newRow("folder") << "folder" << false << false << false;
+    QTest::newRow("larger than the bound") << "huge" << false << false << false;
+    QTest::newRow("link to a file") << "link" << true << false << false;
+}
+
+void TestFileHelpers::readTakesOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, followed);
+    QFETCH(bool, refused);
+    QFETCH(bool, missing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    QVERIFY(TestFiles::Put(dir.filePath("target.ini"), "text"));
+    if (kind == "file")
+        QVERIFY(TestFiles::Put(path, "text"));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("t.ini"));
+    else if (kind == "link")
+        QVERIFY(QFile::link(dir.filePath("target.ini"), path));
+    else if (kind == "huge") {
+        // Sparse: no disk space is used.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kMaxReadBytes + 1));
+    }
+    for (const Links links : {Links::Follow, Links::Refuse}) {
+        QByteArray bytes = "stale";
+        const FileResult result = ReadWholeFile(path, bytes, links);
+        QCOMPARE(result.ok, links == Links::Follow ? followed : refused);
+        QCOMPARE(result.missing, missing);
+        QCOMPARE(bytes, result.ok && !missing ? QByteArray("text") : QByteArray());
+        if (!result.ok) {
+            QCOMPARE(result.path, path);
+            QVERIFY(!result.message.isEmpty());
+        }
+    }
 }
 
 void TestFileHelpers::createFolderPath()

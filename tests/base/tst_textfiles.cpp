@@ -5,6 +5,7 @@
 #include "base/TokenList.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,8 +16,8 @@ class TestTextFiles : public QObject
 private slots:
     void nextLine_data();
     void nextLine();
-    void loadStopsAtNulAndDecodesGbk();
-    void loadOfMissingFileIsEmpty();
+    void loadKeepsNulAndDecodesGbk();
+    void loadOfMissingFileIsEmptyAndUnreadableFails();
     void findAndValueLines();
     void hugeLineAndManyFields();
     void fieldSplit_data();
@@ -24,9 +25,10 @@ private slots:
     void tokenSplit_data();
     void tokenSplit();
     void codecKeepsEveryCharacter();
+    void damagedBytesRoundTrip_data();
+    void damagedBytesRoundTrip();
     void invalidGbkDecodesWithoutLoss();
     void lineEnds();
-    void appendAndSave();
 };
 
 void TestTextFiles::nextLine_data()
@@ -37,7 +39,10 @@ void TestTextFiles::nextLine_data()
     QTest::newRow("leading break gives empty line") << "\r\nA" << QStringList{"", "A"};
     QTest::newRow("blanks trimmed") << "  x  " << QStringList{"x"};
     QTest::newRow("lone CR and LF") << "a\rb\nc" << QStringList{"a", "b", "c"};
-    QTest::newRow("tabs, vt and ff trimmed") << "\t\v\fa b\t\r\n" << QStringList{"a b"};
+    QTest::newRow("vt and ff trimmed, tabs kept") << "\v\f a\tb \t\r\n" << QStringList{"a\tb \t"};
+    QTest::newRow("leading tab keeps the empty first field") << "\t1\r\n" << QStringList{"\t1"};
+    QTest::newRow("CR only") << "a\rb\rc\r" << QStringList{"a", "b", "c"};
+    QTest::newRow("mixed ends") << "a\r\nb\nc\rd" << QStringList{"a", "b", "c", "d"};
     QTest::newRow("ideographic space kept")
         << "\u3000正文\u3000" << QStringList{"\u3000正文\u3000"};
     QTest::newRow("empty text") << "" << QStringList{};
@@ -52,16 +57,16 @@ void TestTextFiles::nextLine()
     reader.SetText(text);
     QStringList got;
     QString line = QStringLiteral("unchanged");
-    while (reader.NextLine(line) == 0)
+    while (reader.NextLine(line))
         got << line;
     QCOMPARE(got, lines);
     // At the end the out value is left alone.
     const QString before = line;
-    QCOMPARE(reader.NextLine(line), 1);
+    QVERIFY(!reader.NextLine(line));
     QCOMPARE(line, before);
 }
 
-void TestTextFiles::loadStopsAtNulAndDecodesGbk()
+void TestTextFiles::loadKeepsNulAndDecodesGbk()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
@@ -69,25 +74,31 @@ void TestTextFiles::loadStopsAtNulAndDecodesGbk()
     bytes += QByteArray("\0hidden\r\nmore", 13);
     QVERIFY(TestFiles::Put(path, bytes));
     CTextLines reader;
-    QCOMPARE(reader.Load(path), 0);
-    QCOMPARE(reader.Text(), QStringLiteral("第一行\r\n第二行"));
+    const FileResult loaded = reader.Load(path);
+    QVERIFY(loaded.ok && !loaded.missing);
+    QStringList got;
     QString line;
-    QCOMPARE(reader.NextLine(line), 0);
-    QCOMPARE(line, QStringLiteral("第一行"));
-    QCOMPARE(reader.NextLine(line), 0);
-    QCOMPARE(line, QStringLiteral("第二行"));
-    QCOMPARE(reader.NextLine(line), 1);
+    while (reader.NextLine(line))
+        got << line;
+    QCOMPARE(got, QStringList({"第一行", QStringLiteral("第二行") + QChar(0) + "hidden", "more"}));
 }
 
-void TestTextFiles::loadOfMissingFileIsEmpty()
+void TestTextFiles::loadOfMissingFileIsEmptyAndUnreadableFails()
 {
     QTemporaryDir dir;
     CTextLines reader;
     reader.SetText(QStringLiteral("old"));
-    QCOMPARE(reader.Load(dir.filePath("missing.ini")), 1);
-    QVERIFY(reader.Text().isEmpty());
+    const FileResult missing = reader.Load(dir.filePath("missing.ini"));
+    QVERIFY(missing.ok && missing.missing);
     QString line;
-    QCOMPARE(reader.NextLine(line), 1);
+    QVERIFY(!reader.NextLine(line));
+    // A folder where the file should be exists and cannot be read: an error, not a default.
+    QVERIFY(QDir(dir.path()).mkdir("folder.ini"));
+    reader.SetText(QStringLiteral("old"));
+    const FileResult unreadable = reader.Load(dir.filePath("folder.ini"));
+    QVERIFY(!unreadable.ok && !unreadable.missing);
+    QVERIFY(!unreadable.message.isEmpty());
+    QVERIFY(!reader.NextLine(line));
 }
 
 void TestTextFiles::findAndValueLines()
@@ -95,15 +106,20 @@ void TestTextFiles::findAndValueLines()
     CTextLines reader;
     reader.SetText(QStringLiteral("x\r\n[main_url]\r\n  // comment\r\n/single\r\n[Ä]\r\nv"));
     QString line;
-    QCOMPARE(reader.FindLine(QStringLiteral("[MAIN_URL]"), line), 0);
+    QVERIFY(reader.FindLine(QStringLiteral("[MAIN_URL]"), line));
     QCOMPARE(line, QStringLiteral("[main_url]"));
-    QCOMPARE(reader.NextValueLine(line), 0);
+    QVERIFY(reader.NextValueLine(line));
     QCOMPARE(line, QStringLiteral("/single"));
     // Only ASCII letters fold: a non-ASCII key must match exactly.
-    QCOMPARE(reader.FindLine(QStringLiteral("[ä]"), line), 1);
+    QVERIFY(!reader.FindLine(QStringLiteral("[ä]"), line));
     reader.Rewind();
-    QCOMPARE(reader.FindLine(QStringLiteral("[Ä]"), line), 0);
-    QCOMPARE(reader.FindLine(QStringLiteral("[none]"), line), 1);
+    QVERIFY(reader.FindLine(QStringLiteral("[Ä]"), line));
+    QVERIFY(!reader.FindLine(QStringLiteral("[none]"), line));
+    // Key files hold no fields: TABs around a key or a value do not count.
+    reader.SetText(QStringLiteral("\t[K]\t\r\n\t//c\r\n\tv\t"));
+    QVERIFY(reader.FindLine(QStringLiteral("[K]"), line));
+    QVERIFY(reader.NextValueLine(line));
+    QCOMPARE(line, QStringLiteral("v"));
 }
 
 void TestTextFiles::hugeLineAndManyFields()
@@ -113,11 +129,11 @@ void TestTextFiles::hugeLineAndManyFields()
     QByteArray huge(10 * 1024 * 1024, 'a');
     QVERIFY(TestFiles::Put(path, huge + "\r\nend"));
     CTextLines reader;
-    QCOMPARE(reader.Load(path), 0);
+    QVERIFY(reader.Load(path).ok);
     QString line;
-    QCOMPARE(reader.NextLine(line), 0);
+    QVERIFY(reader.NextLine(line));
     QCOMPARE(line.size(), huge.size());
-    QCOMPARE(reader.NextLine(line), 0);
+    QVERIFY(reader.NextLine(line));
     QCOMPARE(line, QStringLiteral("end"));
 
     QStringList parts;
@@ -187,6 +203,39 @@ void TestTextFiles::codecKeepsEveryCharacter()
     QCOMPARE(TextCodec::Decode(TextCodec::Encode(rare)), rare);
 }
 
+void TestTextFiles::damagedBytesRoundTrip_data()
+{
+    // Bytes as damaged files hold them: each must come back from Encode(Decode()) unchanged.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString e81 = QString(QChar(0xDC81));
+    QTest::newRow("stray lead byte") << QByteArray("a\x81\x7f") << "a" + e81 + "\x7f";
+    QTest::newRow("0xff") << QByteArray("\xff") << QString(QChar(0xDCFF));
+    QTest::newRow("cut two-byte character at the end")
+        << TestFiles::Gbk("前") + QByteArray("\xb0") << QStringLiteral("前") + QChar(0xDCB0);
+    QTest::newRow("cut four-byte character at the end")
+        << QByteArray("x\x81\x30\x81") << "x" + e81 + "0" + QChar(0xDC81);
+    QTest::newRow("four bytes beyond the assigned ranges")
+        << QByteArray("\xfe\x39\xfe\x39") << QString(QChar(0xDCFE)) + "9" + QChar(0xDCFE) + "9";
+    QTest::newRow("lead byte before a line end") << QByteArray("\x81\r\n") << e81 + "\r\n";
+    QTest::newRow("NUL and lone CR")
+        << QByteArray("a\0b\rc", 5) << QString("a") + QChar(0) + "b\rc";
+    QTest::newRow("replacement character as stored")
+        << QByteArray("\x84\x31\xa4\x37") << QString(QChar(0xFFFD));
+    QTest::newRow("supplementary character")
+        << QByteArray("\x95\x32\x82\x36") << QStringLiteral("𠀀");
+}
+
+void TestTextFiles::damagedBytesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    bool exact = false;
+    QCOMPARE(TextCodec::Decode(bytes, &exact), text);
+    QVERIFY(exact);
+    QCOMPARE(TextCodec::Encode(text), bytes);
+}
+
 void TestTextFiles::invalidGbkDecodesWithoutLoss()
 {
     // A truncated double-byte character and stray bytes must not swallow their neighbours.
@@ -195,28 +244,33 @@ void TestTextFiles::invalidGbkDecodesWithoutLoss()
     CTextLines reader;
     reader.SetText(TextCodec::Decode(bytes));
     QString first, second;
-    QCOMPARE(reader.NextLine(first), 0);
-    QCOMPARE(reader.NextLine(second), 0);
+    QVERIFY(reader.NextLine(first));
+    QVERIFY(reader.NextLine(second));
     QVERIFY(first.startsWith(QStringLiteral("前")));
     QVERIFY(second.endsWith(QStringLiteral("后")));
+
+    // The euro sign of GBK as Windows writes it reads as "€"; GB18030 writes "€" otherwise, so
+    // Decode says that this text does not encode back to its bytes.
+    bool exact = true;
+    QCOMPARE(TextCodec::Decode(QByteArray("1\x80"), &exact), QStringLiteral("1€"));
+    QVERIFY(!exact);
+    QCOMPARE(TextCodec::Encode(QStringLiteral("€")), QByteArray("\xa2\xe3"));
+    // A lone surrogate that is no escape cannot be stored; it is written as U+FFFD.
+    QCOMPARE(TextCodec::Encode(QString(QChar(0xD800))), QByteArray("\x84\x31\xa4\x37"));
+    // An escaped byte that would join the character after it (text typed after a cut
+    // character) is written as U+FFFD, so that the typed character stays whole.
+    QCOMPARE(TextCodec::Encode(QString(QChar(0xDCB0)) + QStringLiteral("改")),
+             QByteArray("\x84\x31\xa4\x37") + TestFiles::Gbk("改"));
 }
 
 void TestTextFiles::lineEnds()
 {
-    QCOMPARE(TextCodec::ToCrLf(QStringLiteral("a\nb\r\nc\n")), QStringLiteral("a\r\nb\r\nc\r\n"));
+    QCOMPARE(TextCodec::ToCrLf(QStringLiteral("a\nb\nc\n")), QStringLiteral("a\r\nb\r\nc\r\n"));
     QCOMPARE(TextCodec::FromCrLf(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a\nb\n"));
     QCOMPARE(TextCodec::ToCrLf(QStringLiteral("\n")), QStringLiteral("\r\n"));
-}
-
-void TestTextFiles::appendAndSave()
-{
-    QTemporaryDir dir;
-    CTextLines log;
-    log.AppendLine(QStringLiteral("删除 a"));
-    log.AppendLine(QStringLiteral("b"));
-    QVERIFY(log.Save(dir.filePath("log.txt")).ok);
-    QCOMPARE(TestFiles::Bytes(dir.filePath("log.txt")), TestFiles::Gbk("删除 a\r\nb\r\n"));
-    QVERIFY(!log.Save(dir.filePath("missing/log.txt")).ok);
+    // A CR before a CR LF, and a lone CR, survive the way into memory and back.
+    for (const QString& file : {QStringLiteral("a\r\r\nb"), QStringLiteral("a\rb\r\n")})
+        QCOMPARE(TextCodec::ToCrLf(TextCodec::FromCrLf(file)), file);
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace
 {
@@ -20,6 +21,8 @@ struct Library {
     QString folder = dir.path() + u'/';
     CNovelStore store{folder};
     CNovelIndex index{folder + "xsdata/xs.ini"};
+
+    Library() { index.LoadNovelIndex(); }
 
     QString AddNovel(const QString& name)
     {
@@ -45,6 +48,8 @@ private slots:
     void backupCopiesFilesAndAddsRow();
     void backupOfBackupReplacesSuffix();
     void failedCopyLeavesNothing();
+    void failedIndexSaveLeavesNothing();
+    void fifoInTheNovelFailsTheBackup();
 };
 
 void TestNovelBackup::names_data()
@@ -83,8 +88,12 @@ void TestNovelBackup::backupCopiesFilesAndAddsRow()
     QCOMPARE(row.Created(), QStringLiteral("2014-05-03 09:07:21"));
     QCOMPARE(row.Modified(), row.Created());
     // The copy's files are unchanged, so its info still holds the source's name.
-    QCOMPARE(lib.store.ReadNovelInfo(result.newId).name, QStringLiteral("剑来"));
-    QCOMPARE(lib.store.ReadChapterText(result.newId, "1-1-1-1-1-1-0"), QStringLiteral("正文"));
+    NovelInfo info;
+    QVERIFY(lib.store.ReadNovelInfo(result.newId, info).ok);
+    QCOMPARE(info.name, QStringLiteral("剑来"));
+    QString text;
+    QVERIFY(lib.store.ReadChapterText(result.newId, "1-1-1-1-1-1-0", text).ok);
+    QCOMPARE(text, QStringLiteral("正文"));
     QCOMPARE(QDir(lib.store.NovelFolder(result.newId)).entryList(QDir::Files),
              QDir(lib.store.NovelFolder(sourceId)).entryList(QDir::Files));
     // The index on disk has the new row.
@@ -105,7 +114,9 @@ void TestNovelBackup::backupOfBackupReplacesSuffix()
     QVERIFY(first.file.ok && second.file.ok);
     QVERIFY(first.newId != second.newId);
     QCOMPARE(lib.index.Record(2).Name(), QStringLiteral("剑来(备份2014年05月03日09时08分)"));
-    QCOMPARE(lib.store.ReadNovelInfo(second.newId).name, QStringLiteral("剑来"));
+    NovelInfo info;
+    QVERIFY(lib.store.ReadNovelInfo(second.newId, info).ok);
+    QCOMPARE(info.name, QStringLiteral("剑来"));
 }
 
 void TestNovelBackup::failedCopyLeavesNothing()
@@ -125,6 +136,35 @@ void TestNovelBackup::failedCopyLeavesNothing()
              QStringList{sourceId});
 
     QVERIFY(!NovelBackup::BackupNovel(lib.index, lib.store, 7, kMay3).file.ok);
+}
+
+void TestNovelBackup::failedIndexSaveLeavesNothing()
+{
+    Library lib;
+    const QString sourceId = lib.AddNovel("剑来");
+    // The copy succeeds; the index cannot be replaced, since a folder now stands in its place.
+    QVERIFY(QFile::remove(lib.index.IndexPath()));
+    QVERIFY(QDir().mkpath(lib.index.IndexPath() + "/keep"));
+    const NovelBackup::Result result = NovelBackup::BackupNovel(lib.index, lib.store, 0, kMay3);
+    QVERIFY(!result.file.ok);
+    QCOMPARE(lib.index.Count(), 1);
+    QCOMPARE(lib.index.Record(0).Id(), sourceId);
+    QCOMPARE(QDir(lib.store.LibraryFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({sourceId, "xs.ini"}));
+}
+
+void TestNovelBackup::fifoInTheNovelFailsTheBackup()
+{
+    Library lib;
+    const QString sourceId = lib.AddNovel("剑来");
+    const QString fifo = lib.store.NovelFolder(sourceId) + "pipe.ini";
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const NovelBackup::Result result = NovelBackup::BackupNovel(lib.index, lib.store, 0, kMay3);
+    QVERIFY(!result.file.ok);
+    QCOMPARE(result.file.path, fifo);
+    QCOMPARE(lib.index.Count(), 1);
+    QCOMPARE(QDir(lib.store.LibraryFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{sourceId});
 }
 
 QTEST_GUILESS_MAIN(TestNovelBackup)

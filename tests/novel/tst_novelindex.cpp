@@ -2,6 +2,7 @@
 #include "novel/NovelIndex.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +20,16 @@ QStringList Names(const CNovelIndex& index)
     return names;
 }
 
+QStringList Rows(const CNovelIndex& index)
+{
+    QStringList rows;
+    for (int i = 0; i < index.Count(); ++i) {
+        const NovelRecord& r = index.Record(i);
+        rows << QStringList{r.Name(), r.Id(), r.Created(), r.Modified()}.join(u'|');
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestNovelIndex : public QObject
@@ -30,6 +41,7 @@ private slots:
     void loadRules_data();
     void loadRules();
     void saveIsByteExactAndRoundTrips();
+    void unreadIndexIsNeverWritten();
     void addUpdateDelete();
     void renameKeepsTheOtherFields();
     void refusesUnstorableNames_data();
@@ -54,58 +66,74 @@ void TestNovelIndex::loadsFixture()
 
 void TestNovelIndex::loadRules_data()
 {
+    // Each file is loaded, saved unedited (byte for byte the same), then saved with a new row:
+    // every row keeps its line as read, only blank lines go and line ends become CR LF.
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("fields"); // name|id|created|modified of each row
-    QTest::addColumn<QByteArray>("saved");   // the file as the loaded rows write it back
+    QTest::addColumn<QByteArray>("edited");  // the file once a row is added, without that row
+    const QString e81 = QString(QChar(0xDC81));
     QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
     QTest::newRow("four fields") << QByteArray("A\tB\tC\tD\t\r\n") << QStringList{"A|B|C|D"}
                                  << QByteArray("A\tB\tC\tD\t\r\n");
     QTest::newRow("missing stamps")
-        << QByteArray("A\tB") << QStringList{"A|B||"} << QByteArray("A\tB\t\t\t\r\n");
-    QTest::newRow("name only") << QByteArray("A") << QStringList{"A|||"}
-                               << QByteArray("A\t\t\t\t\r\n");
+        << QByteArray("A\tB") << QStringList{"A|B||"} << QByteArray("A\tB\r\n");
     QTest::newRow("empty fields kept")
         << QByteArray("A\t\t\tD\t\r\nE\t\tG\r\n") << QStringList{"A|||D", "E||G|"}
-        << QByteArray("A\t\t\tD\t\r\nE\t\tG\t\t\r\n");
-    QTest::newRow("leading tab shifts the fields")
-        << QByteArray("\tB\tC\tD\t\r\n") << QStringList{"B|C|D|"} << QByteArray("B\tC\tD\t\t\r\n");
-    QTest::newRow("extra fields ignored")
+        << QByteArray("A\t\t\tD\t\r\nE\t\tG\r\n");
+    QTest::newRow("empty first field keeps its place")
+        << QByteArray("\tB\tC\tD\t\r\n") << QStringList{"|B|C|D"} << QByteArray("\tB\tC\tD\t\r\n");
+    QTest::newRow("extra fields ignored and kept")
         << QByteArray("A\tB\tC\tD\tE\tF\r\n") << QStringList{"A|B|C|D"}
-        << QByteArray("A\tB\tC\tD\t\r\n");
-    QTest::newRow("empty extra field ignored")
-        << QByteArray("A\tB\tC\tD\t\tF\r\n") << QStringList{"A|B|C|D"}
-        << QByteArray("A\tB\tC\tD\t\r\n");
-    QTest::newRow("blank lines ignored")
-        << QByteArray("\r\n\r\nA\tB\tC\tD\r\n\n\nE\tF\tG\tH\n") << QStringList{"A|B|C|D", "E|F|G|H"}
-        << QByteArray("A\tB\tC\tD\t\r\nE\tF\tG\tH\t\r\n");
-    QTest::newRow("name blanks lost") << QByteArray("  A\tB\tC\tD\t  \r\n")
-                                      << QStringList{"A|B|C|D"} << QByteArray("A\tB\tC\tD\t\r\n");
-    QTest::newRow("NUL ends the text") << QByteArray("A\tB\tC\tD\r\n\0X\tY\r\n", 15)
-                                       << QStringList{"A|B|C|D"} << QByteArray("A\tB\tC\tD\t\r\n");
-    // The replacement character is written back as GB18030 has it.
+        << QByteArray("A\tB\tC\tD\tE\tF\r\n");
+    QTest::newRow("blank lines dropped")
+        << QByteArray("\r\n\r\nA\tB\tC\tD\r\n \n\nE\tF\tG\tH\n")
+        << QStringList{"A|B|C|D", "E|F|G|H"} << QByteArray("A\tB\tC\tD\r\nE\tF\tG\tH\r\n");
+    QTest::newRow("blanks around the line are in no field")
+        << QByteArray("  A\tB\tC\tD\t  \r\n") << QStringList{"A|B|C|D"}
+        << QByteArray("  A\tB\tC\tD\t  \r\n");
+    QTest::newRow("NUL inside a line")
+        << QByteArray("A\tB\tC\tD\r\nX\0Y\tZ\r\nLast\tL\r\n", 24)
+        << QStringList{"A|B|C|D", QString("X") + QChar(0) + "Y|Z||", "Last|L||"}
+        << QByteArray("A\tB\tC\tD\r\nX\0Y\tZ\r\nLast\tL\r\n", 24);
+    QTest::newRow("CR only") << QByteArray("A\tB\tC\tD\t\rE\tF\tG\tH\t\r")
+                             << QStringList{"A|B|C|D", "E|F|G|H"}
+                             << QByteArray("A\tB\tC\tD\t\r\nE\tF\tG\tH\t\r\n");
+    QTest::newRow("CR before CR LF")
+        << QByteArray("A\tB\tC\tD\t\r\r\nE\tF\r\n") << QStringList{"A|B|C|D", "E|F||"}
+        << QByteArray("A\tB\tC\tD\t\r\nE\tF\r\n");
     QTest::newRow("invalid GBK stays in its field")
-        << QByteArray("\x81\tB\tC\tD\r\n") << QStringList{QString(QChar(0xfffd)) + "|B|C|D"}
-        << QByteArray("\x84\x31\xa4\x37\tB\tC\tD\t\r\n");
+        << QByteArray("\x81\tB\tC\tD\r\n") << QStringList{e81 + "|B|C|D"}
+        << QByteArray("\x81\tB\tC\tD\r\n");
+    QTest::newRow("GBK euro sign")
+        << QByteArray("\x80\tB\tC\tD\r\nE\tF\r\n") << QStringList{"€|B|C|D", "E|F||"}
+        << QByteArray("\x80\tB\tC\tD\r\nE\tF\r\n");
+    QTest::newRow("cut character at the end")
+        << QByteArray("A\tB\tC\t\xb0") << QStringList{"A|B|C|" + QString(QChar(0xDCB0))}
+        << QByteArray("A\tB\tC\t\xb0\r\n");
 }
 
 void TestNovelIndex::loadRules()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, fields);
-    QFETCH(QByteArray, saved);
+    QFETCH(QByteArray, edited);
     QTemporaryDir dir;
     const QString path = dir.filePath("xs.ini");
     QVERIFY(TestFiles::Put(path, bytes));
     CNovelIndex index(path);
-    index.LoadNovelIndex();
-    QStringList got;
-    for (int i = 0; i < index.Count(); ++i) {
-        const NovelRecord& r = index.Record(i);
-        got << QStringList{r.Name(), r.Id(), r.Created(), r.Modified()}.join(u'|');
-    }
-    QCOMPARE(got, fields);
+    QVERIFY(index.LoadNovelIndex().ok);
+    QCOMPARE(Rows(index), fields);
     QVERIFY(index.SaveNovelIndex().ok);
-    QCOMPARE(TestFiles::Bytes(path), saved);
+    QCOMPARE(TestFiles::Bytes(path), bytes);
+
+    QVERIFY(index.AddNovelRow(QStringLiteral("新"), "9-9-9-9-9-9-9", kMay3).ok);
+    const QByteArray added = TestFiles::Gbk("新\t9-9-9-9-9-9-9\t2014-05-03 09:07:21\t2014-05-03 "
+                                            "09:07:21\t\r\n");
+    QCOMPARE(TestFiles::Bytes(path), edited + added);
+    CNovelIndex reloaded(path);
+    QVERIFY(reloaded.LoadNovelIndex().ok);
+    QCOMPARE(Rows(reloaded),
+             fields + QStringList{"新|9-9-9-9-9-9-9|2014-05-03 09:07:21|2014-05-03 09:07:21"});
 }
 
 void TestNovelIndex::saveIsByteExactAndRoundTrips()
@@ -114,24 +142,61 @@ void TestNovelIndex::saveIsByteExactAndRoundTrips()
     const QString path = dir.filePath("xs.ini");
     QVERIFY(QFile::copy(TestFiles::Fixture("xs.ini"), path));
     CNovelIndex index(path);
-    index.LoadNovelIndex();
+    QVERIFY(index.LoadNovelIndex().ok);
     QVERIFY(index.SaveNovelIndex().ok);
-    // The blank lines of the fixture go; every record keeps its trailing TAB and CR LF.
+    QCOMPARE(TestFiles::Bytes(path), TestFiles::Bytes(TestFiles::Fixture("xs.ini")));
+    // An edit drops the blank lines of the fixture; every record keeps its trailing TAB.
+    QVERIFY(index.DeleteNovelRow(1).ok);
     QCOMPARE(TestFiles::Bytes(path),
              TestFiles::Gbk("我的小说\t2014-5-3-9-7-21-18467\t2014-05-03 09:07:21\t2014-05-04 "
-                            "10:00:00\t\r\n第二本 Ｂ\t2015-1-1-0-0-0-1\t2015-01-01 "
-                            "00:00:00\t2015-01-01 00:00:00\t\r\n"));
+                            "10:00:00\t\r\n"));
     for (int round = 0; round < 3; ++round) {
         CNovelIndex again(path);
-        again.LoadNovelIndex();
-        QCOMPARE(Names(again), QStringList({"我的小说", "第二本 Ｂ"}));
+        QVERIFY(again.LoadNovelIndex().ok);
+        QCOMPARE(Names(again), QStringList({"我的小说"}));
         QVERIFY(again.SaveNovelIndex().ok);
     }
-    // An empty library is an empty file.
+    // A missing index is an empty library, and saves as an empty file.
     CNovelIndex empty(dir.filePath("empty.ini"));
-    empty.LoadNovelIndex();
+    const FileResult loaded = empty.LoadNovelIndex();
+    QVERIFY(loaded.ok && loaded.missing);
     QVERIFY(empty.SaveNovelIndex().ok);
     QCOMPARE(TestFiles::Bytes(dir.filePath("empty.ini")), QByteArray());
+}
+
+void TestNovelIndex::unreadIndexIsNeverWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("xs.ini");
+    // Never loaded: writing would replace the library with the rows in memory.
+    QVERIFY(TestFiles::Put(path, "A\tB\tC\tD\t\r\n"));
+    CNovelIndex notLoaded(path);
+    QVERIFY(!notLoaded.AddNovelRow("甲", "1-1-1-1-1-1-1").ok);
+    QCOMPARE(notLoaded.Count(), 0);
+    QCOMPARE(TestFiles::Bytes(path), QByteArray("A\tB\tC\tD\t\r\n"));
+
+    // Cannot be read (a folder in its place, since root ignores permissions).
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(dir.path()).mkpath("xs.ini/keep"));
+    CNovelIndex index(path);
+    const FileResult loaded = index.LoadNovelIndex();
+    QVERIFY(!loaded.ok);
+    QVERIFY(!loaded.missing);
+    QVERIFY(!loaded.message.isEmpty());
+    QCOMPARE(index.Count(), 0);
+    const QList<FileResult> writes = {
+        index.AddNovelRow("甲", "1-1-1-1-1-1-1"),
+        index.AppendNovelRecord({"乙", "2-2-2-2-2-2-2", "", ""}),
+        index.UpdateNovelRow("2-2-2-2-2-2-2", "丙").write,
+        index.DeleteNovelRow(0),
+        index.SaveNovelIndex(),
+    };
+    for (const FileResult& write : writes) {
+        QVERIFY(!write.ok);
+        QCOMPARE(write.message, loaded.message);
+    }
+    QCOMPARE(index.Count(), 0);
+    QVERIFY(QFileInfo(dir.filePath("xs.ini/keep")).isDir());
 }
 
 void TestNovelIndex::addUpdateDelete()
@@ -185,14 +250,14 @@ void TestNovelIndex::renameKeepsTheOtherFields()
     const QString path = dir.filePath("xs.ini");
     QVERIFY(TestFiles::Put(path, "A\tB\r\nX\tY\t\tD\tE\r\n"));
     CNovelIndex index(path);
-    index.LoadNovelIndex();
+    QVERIFY(index.LoadNovelIndex().ok);
     // Stored names lose their surrounding blanks, as the next load would.
     QVERIFY(index.UpdateNovelRow("Y", QStringLiteral(" 乙 "), kMay3).changed);
     QVERIFY(index.AppendNovelRecord({QStringLiteral("丙 "), "Z", "", "M"}).ok);
     QCOMPARE(index.RowOf("Y"), 1);
     QCOMPARE(index.RowOf("Z"), 2);
     QCOMPARE(index.RowOf(""), -1);
-    QCOMPARE(TestFiles::Bytes(path), TestFiles::Gbk("A\tB\t\t\t\r\n"
+    QCOMPARE(TestFiles::Bytes(path), TestFiles::Gbk("A\tB\r\n"
                                                     "乙\tY\t\t2014-05-03 09:07:21\t\r\n"
                                                     "丙\tZ\t\tM\t\r\n"));
 }
@@ -212,6 +277,7 @@ void TestNovelIndex::refusesUnstorableNames()
     QFETCH(QString, name);
     QTemporaryDir dir;
     CNovelIndex index(dir.filePath("xs.ini"));
+    QVERIFY(index.LoadNovelIndex().ok);
     QVERIFY(index.AddNovelRow("ok", "1-1-1-1-1-1-1").ok);
     QVERIFY(!index.AddNovelRow(name, "2-2-2-2-2-2-2").ok);
     QCOMPARE(index.Count(), 1);
@@ -226,6 +292,7 @@ void TestNovelIndex::failedWriteIsReported()
     QTemporaryDir dir;
     // The library folder is missing: the row stays in memory and the failure comes back.
     CNovelIndex index(dir.filePath("xsdata/xs.ini"));
+    QVERIFY(index.LoadNovelIndex().ok);
     const FileResult result = index.AddNovelRow("甲", "1-1-1-1-1-1-1");
     QVERIFY(!result.ok);
     QCOMPARE(result.path, dir.filePath("xsdata/xs.ini"));

@@ -25,7 +25,7 @@ private slots:
 void TestKeyFile::valuesOfFixture()
 {
     CKeyFile file;
-    QCOMPARE(file.Load(TestFiles::Fixture("main.htm")), 0);
+    QVERIFY(file.Load(TestFiles::Fixture("main.htm")).ok);
     // Lower-case key line, a comment between key and value, blanks around the value.
     QCOMPARE(file.GetValue("[MAIN_URL]"), QStringLiteral("http://127.0.0.1/首页.htm"));
     QCOMPARE(file.GetValue("[MAIN_WIDTH]"), QStringLiteral("260"));
@@ -36,7 +36,7 @@ void TestKeyFile::valuesOfFixture()
                           "http://127.0.0.1/b.zip|b.exe|fedcba9876543210fedcba9876543210"}));
 
     CKeyFile autosave;
-    QCOMPARE(autosave.Load(TestFiles::Fixture("autosave.ini")), 0);
+    QVERIFY(autosave.Load(TestFiles::Fixture("autosave.ini")).ok);
     QCOMPARE(autosave.GetValue("[TM]"), QStringLiteral("15"));
 }
 
@@ -115,7 +115,8 @@ void TestKeyFile::missingFileReadsEmpty()
     QTemporaryDir dir;
     CKeyFile file;
     file.SetText("[A]\r\nstale");
-    QCOMPARE(file.Load(dir.filePath("none.htm")), 1);
+    const FileResult loaded = file.Load(dir.filePath("none.htm"));
+    QVERIFY(loaded.ok && loaded.missing);
     QCOMPARE(file.GetValue("[A]"), QString());
     QVERIFY(file.GetList("[A]", "[B]", 10).isEmpty());
 }
