@@ -2,6 +2,7 @@
 #include "controls/ShortenText.h"
 
 #include <QTest>
+#include <limits>
 
 // Captions are cut by their GBK byte count; a cut must never split a character.
 class TestShortText : public QObject
@@ -35,6 +36,12 @@ void TestShortText::shortens_data()
     QTest::newRow("budget 2 leaves only dots")
         << QStringLiteral("abc") << 2 << QStringLiteral("..");
     QTest::newRow("empty text") << QString() << 0 << QString();
+    // Limits at the ends of int: no overflow (the sanitizer build stops on one).
+    QTest::newRow("smallest limit leaves only dots")
+        << QStringLiteral("abc") << std::numeric_limits<int>::min() << QStringLiteral("..");
+    QTest::newRow("negative limit leaves only dots") << han << -1 << QStringLiteral("..");
+    QTest::newRow("largest limit keeps all")
+        << han.repeated(3) << std::numeric_limits<int>::max() << han.repeated(3);
 }
 
 void TestShortText::shortens()
@@ -44,7 +51,7 @@ void TestShortText::shortens()
     QFETCH(QString, expected);
     const QString result = ShortenText(text, budget);
     QCOMPARE(result, expected);
-    if (result != text)
+    if (result != text && budget >= 0)
         QVERIFY(TextCodec::Encode(result).size() <= budget + 3);
 }
 
