@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,20 +12,18 @@
 namespace
 {
 
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+const char16_t kLinkRefused[] = u"是符号链接，不读取";
+const char16_t kTooLarge[] = u"文件大于 256 MiB，不读取";
 
 // What is wrong with a file of this kind and size for reading, or "" when nothing is.
 QString Unreadable(const struct stat& st)
 {
     if (S_ISLNK(st.st_mode))
-        return QStringLiteral("是符号链接，不读取");
+        return QString::fromUtf16(kLinkRefused);
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("不是普通文件（文件夹、管道或设备），不读取");
     if (st.st_size > kMaxReadBytes)
-        return QStringLiteral("文件大于 256 MiB，不读取");
+        return QString::fromUtf16(kTooLarge);
     return QString();
 }
 
@@ -71,8 +68,7 @@ FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links)
         links == Links::Refuse ? ::lstat(native.constData(), &st) : ::stat(native.constData(), &st);
     if (looked != 0) {
         const int error = errno;
-        return error == ENOENT ? FileResult::Missing(path)
-                               : FileResult::Failure(path, ErrnoText(error));
+        return error == ENOENT ? FileResult::Missing(path) : FileResult::SystemFailure(path, error);
     }
     if (const QString why = Unreadable(st); !why.isEmpty())
         return FileResult::Failure(path, why);
@@ -84,12 +80,12 @@ FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links)
         if (error == ENOENT)
             return FileResult::Missing(path);
         if (error == ELOOP)
-            return FileResult::Failure(path, QStringLiteral("是符号链接，不读取"));
-        return FileResult::Failure(path, ErrnoText(error));
+            return FileResult::Failure(path, QString::fromUtf16(kLinkRefused));
+        return FileResult::SystemFailure(path, error);
     }
     FileResult result;
     if (::fstat(fd, &st) != 0) {
-        result = FileResult::Failure(path, ErrnoText(errno));
+        result = FileResult::SystemFailure(path, errno);
     } else if (const QString why = Unreadable(st); !why.isEmpty()) {
         result = FileResult::Failure(path, why);
     } else {
@@ -100,7 +96,7 @@ FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links)
         for (;;) {
             if (used == data.size()) {
                 if (data.size() > kMaxReadBytes) {
-                    result = FileResult::Failure(path, QStringLiteral("文件大于 256 MiB，不读取"));
+                    result = FileResult::Failure(path, QString::fromUtf16(kTooLarge));
                     break;
                 }
                 data.resize(qMin<qsizetype>(data.size() * 2, kMaxReadBytes + 1));
@@ -109,7 +105,7 @@ FileResult ReadWholeFile(const QString& path, QByteArray& bytes, Links links)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                result = FileResult::Failure(path, ErrnoText(errno));
+                result = FileResult::SystemFailure(path, errno);
                 break;
             }
             if (n == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstring>
 
 // Outcome of a file operation: storage code hands this back and the page decides what to tell
 // the user, so that a failed write is never silent. A reader sets missing when the file does
@@ -17,6 +18,11 @@ struct FileResult {
     static FileResult Failure(const QString& path, const QString& message)
     {
         return FileResult{false, false, path, message};
+    }
+    // A system call failed with this errno value: the system's own text for it.
+    static FileResult SystemFailure(const QString& path, int error)
+    {
+        return Failure(path, QString::fromLocal8Bit(std::strerror(error)));
     }
 
     explicit operator bool() const { return ok; }

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +49,10 @@ FileResult CopyLink(const QString& from, const QString& to)
     const ssize_t n =
         ::readlink(QFile::encodeName(from).constData(), target.data(), size_t(target.size()));
     if (n < 0 || n >= target.size())
-        return FileResult::Failure(from, QString::fromLocal8Bit(std::strerror(errno)));
+        return FileResult::SystemFailure(from, errno);
     target.truncate(n);
     if (::symlink(target.constData(), QFile::encodeName(to).constData()) != 0)
-        return FileResult::Failure(to, QString::fromLocal8Bit(std::strerror(errno)));
+        return FileResult::SystemFailure(to, errno);
     return FileResult::Success();
 }
 
@@ -350,7 +349,7 @@ FileResult CNovelStore::DeleteChapterFile(const QString& id, const QString& chap
         return checked;
     Forget(path);
     if (KindAt(path) != Kind::None && ::unlink(QFile::encodeName(path).constData()) != 0)
-        return FileResult::Failure(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return FileResult::SystemFailure(path, errno);
     return FileResult::Success();
 }
 
@@ -418,7 +417,7 @@ FileResult CNovelStore::DeleteNovelFolder(const QString& id)
     case Kind::Link:
         // Only the link goes; what it points to is not part of the library.
         if (::unlink(QFile::encodeName(WithoutSlash(folder)).constData()) != 0)
-            return FileResult::Failure(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return FileResult::SystemFailure(folder, errno);
         return FileResult::Success();
     case Kind::Folder:
         break;
@@ -435,7 +434,7 @@ FileResult CNovelStore::DeleteNovelFolder(const QString& id)
             continue;
         // unlink removes a link or a FIFO by its name, never reaching through it.
         if (::unlink(QFile::encodeName(path).constData()) != 0 && result)
-            result = FileResult::Failure(path, QString::fromLocal8Bit(std::strerror(errno)));
+            result = FileResult::SystemFailure(path, errno);
     }
     if (!QDir(m_library).rmdir(id) && result)
         result = FileResult::Failure(folder, QStringLiteral("小说文件夹不是空的或无法删除"));
