@@ -201,6 +201,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A notebook window's text is a writer's work too: show the window and stay open.
+    if (QWidget* notes = m_pages->UnsavedWindow()) {
+        notes->show();
+        notes->raise();
+        notes->activateWindow();
+        QMessageBox::information(this, QStringLiteral("Scribora"),
+                                 QStringLiteral("退出前请先保存资料助手中修改过的内容"));
+        event->ignore();
+        return;
+    }
     m_pages->SetClosing(true);
     m_settings.SetRect(normalGeometry());
     const FileResult saved =

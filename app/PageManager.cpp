@@ -180,6 +180,16 @@ bool CPageManager::HasUnsavedWork() const
     return false;
 }
 
+QWidget* CPageManager::UnsavedWindow() const
+{
+    return m_factory ? m_factory->UnsavedWindow() : nullptr;
+}
+
+bool CPageManager::ShowWebPage(const QString& url)
+{
+    return OpenWebPage(url) != nullptr;
+}
+
 IEditPanel* CPageManager::OpenEditorPage(const QString& command)
 {
     CWebPage* page = OpenWebPage(QStringLiteral("about:blank"));

@@ -58,9 +58,12 @@ public:
     CWebPage* PageAt(int index) const;
     // Whether any editor holds edits that are not saved.
     bool HasUnsavedWork() const;
+    // A notebook window with unsaved text, or null.
+    QWidget* UnsavedWindow() const;
 
     // IPageHost
     IEditPanel* OpenEditorPage(const QString& command) override;
+    bool ShowWebPage(const QString& url) override;
     QList<IEditPanel*> EditPanels() const override;
     void ActivateEditPanel(const IEditPanel* panel) override;
     IListPanel* MainListPanel() const override;

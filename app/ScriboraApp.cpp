@@ -6,12 +6,15 @@
 #include "app/PageManager.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
+#include "novel/NovelWorkspace.h"
 #include "online/UpdateHandOver.h"
 #include "platform/ProcessUser.h"
 #include "platform/TerminationSignals.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 CScriboraApp::CScriboraApp() = default;
 
@@ -34,6 +37,19 @@ void CScriboraApp::ConfigureEngineSandbox(bool runsAsRoot)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+void CScriboraApp::InstallChineseTranslations()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_zh_CN", "qt_zh_CN"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(name), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+        delete translator;
+    }
+}
+
 bool CScriboraApp::InitInstance()
 {
     m_programFolder = EnterModuleFolder();
@@ -43,7 +59,10 @@ bool CScriboraApp::InitInstance()
         ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),
                           screen ? screen->size() : QSize(1040, 780));
 
+    InstallChineseTranslations();
     m_frame = std::make_unique<CMainFrame>(m_programFolder, settings, ControlStyle::Default());
+    m_workspace = std::make_unique<CNovelWorkspace>(m_programFolder, m_frame.get());
+    m_frame->Pages()->SetPanelFactory(m_workspace.get());
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
     if (!m_frame->Pages()->OpenMainPage())
@@ -59,6 +78,7 @@ bool CScriboraApp::InitInstance()
 int CScriboraApp::ExitInstance()
 {
     m_frame.reset();
+    m_workspace.reset();
     if (UpdateHandOver::IsUpdatePending(m_programFolder))
         UpdateHandOver::StartUpdater(m_programFolder);
     return 0;

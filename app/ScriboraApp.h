@@ -4,6 +4,7 @@
 #include <memory>
 
 class CMainFrame;
+class CNovelWorkspace;
 
 // The application: start-up in a fixed order (program folder, data folder, frame settings, the
 // main frame with its main page) and the exit step that hands a downloaded program to the
@@ -21,6 +22,9 @@ public:
     // the sandbox off (unless the environment already decides), for a normal user never.
     static void ConfigureEngineSandbox(bool runsAsRoot);
 
+    // Qt's own dialogs and buttons speak Chinese whatever the system language.
+    static void InstallChineseTranslations();
+
     bool InitInstance();
     int ExitInstance();
 
@@ -29,5 +33,7 @@ public:
 
 private:
     QString m_programFolder;
+    // Declared before the frame, so the pages that use it go first.
+    std::unique_ptr<CNovelWorkspace> m_workspace;
     std::unique_ptr<CMainFrame> m_frame;
 };

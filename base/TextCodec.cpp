@@ -184,4 +184,9 @@ QString FromCrLf(QStringView text)
     return out;
 }
 
+qsizetype FileByteCount(QStringView text)
+{
+    return Encode(text).size() + text.count(u'\n');
+}
+
 } // namespace TextCodec

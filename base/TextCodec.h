@@ -19,6 +19,9 @@ namespace TextCodec
 QString Decode(QByteArrayView bytes, bool* exact = nullptr);
 QByteArray Encode(QStringView text);
 
+// The bytes text takes in a file: encoded, with each "\n" written as CR LF.
+qsizetype FileByteCount(QStringView text);
+
 // Multi-line texts live in memory with "\n" and in files with CR LF: FromCrLf turns each CR LF
 // into "\n" and ToCrLf each "\n" into CR LF, so a CR before a CR LF survives both ways.
 QString ToCrLf(QStringView text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileResult.h"
+
 #include <QString>
 
 class IPageHost;
@@ -13,6 +15,10 @@ public:
     virtual QWidget* Widget() = 0;
     virtual void InitNovelList() = 0;
     virtual void LayoutControls() = 0;
+    // Appends a row for a new novel and saves the library index.
+    virtual FileResult AddNovelRow(const QString& name, const QString& id) = 0;
+    // Renames the novel's row when its name changed and saves the index.
+    virtual FileResult UpdateNovelRow(const QString& id, const QString& name) = 0;
 };
 
 // The novel editor that fills an editor page.
@@ -28,6 +34,8 @@ public:
     virtual bool CanClosePage(bool ask) = 0;
     // Unsaved edits since the last save; 0 when there are none.
     virtual int EditCount() const = 0;
+    // The id of the novel shown; empty before a command made or opened one.
+    virtual QString NovelId() const = 0;
     virtual void LayoutControls() = 0;
 };
 
@@ -40,4 +48,6 @@ public:
     virtual ~IPanelFactory() = default;
     virtual IListPanel* CreateListPanel(IPageHost* host, QWidget* parent) = 0;
     virtual IEditPanel* CreateEditPanel(IPageHost* host, QWidget* parent) = 0;
+    // A window outside the pages that holds unsaved text (a notebook), or null.
+    virtual QWidget* UnsavedWindow() const = 0;
 };

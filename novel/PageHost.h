@@ -18,6 +18,9 @@ public:
     // Opens a page right of the current one, makes it current and gives it an editor that runs
     // command. Null when no page can be made (the user has been told why).
     virtual IEditPanel* OpenEditorPage(const QString& command) = 0;
+    // Opens a web page right of the current one and makes it current; false when no page can
+    // be made.
+    virtual bool ShowWebPage(const QString& url) = 0;
     // The open editors, in tab order.
     virtual QList<IEditPanel*> EditPanels() const = 0;
     // Makes the page of an open editor current.

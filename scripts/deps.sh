@@ -8,7 +8,7 @@ packages=(
     qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev libgl1-mesa-dri
     xvfb xauth xdotool x11-utils imagemagick
     libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool libssl-dev
-    fontconfig fonts-noto-cjk fonts-arphic-uming
+    fontconfig fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n
     python3 libbenchmark-dev libxcb1-dev
 )
 

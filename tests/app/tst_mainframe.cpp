@@ -48,6 +48,8 @@ public:
     QWidget* Widget() override { return this; }
     void InitNovelList() override { ++inits; }
     void LayoutControls() override { ++layouts; }
+    FileResult AddNovelRow(const QString&, const QString&) override { return {}; }
+    FileResult UpdateNovelRow(const QString&, const QString&) override { return {}; }
 
     int inits = 0;
     int layouts = 0;
@@ -67,6 +69,7 @@ public:
         return allowClose;
     }
     int EditCount() const override { return edits; }
+    QString NovelId() const override { return QString(); }
     void LayoutControls() override {}
 
     QString title = QStringLiteral("[玄幻]剑来");
@@ -89,8 +92,10 @@ public:
         hosts.append(host);
         return new TestEditPanel(parent);
     }
+    QWidget* UnsavedWindow() const override { return unsaved; }
 
     QList<IPageHost*> hosts;
+    QWidget* unsaved = nullptr;
 };
 
 // Answers every message box that opens while it lives with OK and keeps what it said.

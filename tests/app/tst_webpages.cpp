@@ -495,6 +495,7 @@ public:
     QString PageTitle() const override { return QStringLiteral("[都市言情]新书"); }
     bool CanClosePage(bool) override { return true; }
     int EditCount() const override { return 0; }
+    QString NovelId() const override { return QString(); }
     void LayoutControls() override {}
 };
 
@@ -506,6 +507,7 @@ public:
     {
         return new CBareEditPanel(parent);
     }
+    QWidget* UnsavedWindow() const override { return nullptr; }
 };
 
 } // namespace

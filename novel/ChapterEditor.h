@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/FileResult.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class CChapterListBox;
+class CChapterStatusLine;
+class CNovelStore;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The chapters of one open novel: the list on the left, the current chapter's name and text,
+// and the operations that change them. Adding, deleting, moving and switching write their
+// files at once; a rename waits for the next write of the list. A write that fails is
+// reported, and the text the writer sees is never replaced by another chapter's while its own
+// could not be stored.
+class CChapterEditor : public QObject
+{
+    Q_OBJECT
+public:
+    struct Boxes {
+        CChapterListBox* list;
+        QLineEdit* name;
+        QPlainTextEdit* text;
+        CChapterStatusLine* status;
+    };
+
+    CChapterEditor(CNovelStore& store, const Boxes& boxes, QObject* parent = nullptr);
+
+    void SetNovelId(const QString& id) { m_novelId = id; }
+
+    // Fills the list from the novel's chapter list and shows its first chapter.
+    FileResult LoadChapters();
+    // The one chapter of a new novel.
+    FileResult AddFirstChapter(const QDateTime& now = QDateTime::currentDateTime());
+
+    void AddChapter(const QDateTime& now = QDateTime::currentDateTime());
+    void DeleteChapter();
+    void MoveChapterUp();
+    void MoveChapterDown();
+    // Shows the selected chapter after storing the text box; false when the text could not be
+    // stored (the previous chapter stays selected).
+    bool ChangeChapter();
+
+    // The text box becomes the current chapter text and is written (for a save).
+    FileResult SaveCurrentChapter();
+    FileResult WriteChapterList();
+
+    QString CurrentId() const { return m_currentId; }
+    QString CurrentName() const { return m_currentName; }
+    QString CurrentText() const { return m_currentText; }
+
+signals:
+    // A chapter's name really changed: one more unsaved edit.
+    void edited();
+    // The writer changed the chapter text (not a chapter being shown).
+    void textEdited();
+    void failed(const QString& what, const FileResult& result);
+    void message(const QString& text);
+
+private:
+    bool StoreTextBox();
+    void ShowCurrent();
+    void OnNameEdited();
+    void OnUserSelection(int row);
+    // With no current chapter nothing typed could be stored, so the boxes take no input.
+    void EnableBoxes();
+    bool Report(const QString& what, const FileResult& result);
+
+    CNovelStore& m_store;
+    Boxes m_boxes;
+    QString m_novelId;
+    QString m_currentId;
+    QString m_currentName;
+    QString m_currentText;
+    bool m_showing = false;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "novel/EditorSettings.h"
+#include "novel/NovelPanels.h"
+#include "novel/NovelStore.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class CChapterEditor;
+class CChapterListBox;
+class CChapterStatusLine;
+class CNotesWindows;
+class CSkinButton;
+class IPageHost;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// Where a novel is written: its type and name, the chapter list with the current chapter's
+// name and text, the notebook and search buttons, save, font and auto-save. An edit counter
+// drives the unsaved mark of the tab, the question when the tab closes and the frame's refusal
+// to quit.
+class CNovelEditPage : public QWidget, public IEditPanel
+{
+    Q_OBJECT
+public:
+    // programFolder ends with "/"; notes may be null (no notebook windows).
+    CNovelEditPage(const QString& programFolder, IPageHost* host, CNotesWindows* notes,
+                   QWidget* parent);
+    ~CNovelEditPage() override;
+
+    static QStringList TypeNames();
+
+    // IEditPanel
+    QWidget* Widget() override { return this; }
+    void HandleCommand(const QString& command) override;
+    QString PageTitle() const override;
+    bool CanClosePage(bool ask) override;
+    int EditCount() const override { return m_editCount; }
+    QString NovelId() const override { return m_novelId; }
+    void LayoutControls() override;
+
+    void NewNovel();
+    void OpenNovel(const QString& id);
+    // False when something could not be written: the writer is told and the unsaved mark stays.
+    bool SaveNovel();
+
+    void ShowAutoSaveDialog();
+    void ShowFontDialog();
+    void ShowNotebook(Notebook which);
+    void OpenSearchPage();
+
+    // The display and timer rule for a period in minutes.
+    void ArmAutoSave(int minutes);
+    const QTimer& AutoSaveTimer() const { return m_autoSave; }
+    const LogFont& FontDescription() const { return m_font; }
+    void SetFontDescription(const LogFont& font);
+    QString Type() const { return m_type; }
+    QString Name() const { return m_name; }
+    CChapterEditor* Chapters() const { return m_chapters; }
+
+    // The controls, for the layout's owner and for tests.
+    QCheckBox* AutoSaveBox() const { return m_autoSaveBox; }
+    QComboBox* TypeList() const { return m_typeList; }
+    QLineEdit* NameBox() const { return m_nameBox; }
+    CChapterListBox* ChapterList() const { return m_chapterList; }
+    QLineEdit* ChapterNameBox() const { return m_chapterName; }
+    QPlainTextEdit* ChapterText() const { return m_chapterText; }
+    CChapterStatusLine* StatusLine() const { return m_status; }
+    CSkinButton* Button(int id) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void MakeButtons();
+    void Edited();
+    void RefreshTitle();
+    void OnNameChanged(const QString& text);
+    void OnTypeChosen(int index);
+    void Tell(const QString& text);
+    void TellFailure(const QString& what, const FileResult& result);
+
+    QString m_programFolder;
+    IPageHost* m_host;
+    CNotesWindows* m_notes;
+    CNovelStore m_store;
+
+    LogFont m_font;
+    bool m_initialised = false;
+    int m_editCount = 0;
+    QString m_novelId;
+    QString m_type;
+    QString m_name;
+    QString m_shownTitle;
+    QTimer m_autoSave;
+
+    QCheckBox* m_autoSaveBox;
+    QLabel* m_typeLabel;
+    QComboBox* m_typeList;
+    QLabel* m_nameLabel;
+    QLineEdit* m_nameBox;
+    QList<QPair<int, CSkinButton*>> m_buttons;
+    CChapterListBox* m_chapterList;
+    QLabel* m_chapterLabel;
+    QLineEdit* m_chapterName;
+    QPlainTextEdit* m_chapterText;
+    CChapterStatusLine* m_status;
+    CChapterEditor* m_chapters;
+};
