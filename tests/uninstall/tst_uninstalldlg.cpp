@@ -1,5 +1,6 @@
 // The uninstall dialog offscreen: the confirm path on a small installation in a temporary
 // home, the report on every way of closing, the about box and the help page.
+#include "ModalAnswerer.h"
 #include "ReportServer.h"
 #include "TempHome.h"
 #include "support/TestFiles.h"
@@ -20,37 +21,6 @@ using TestFiles::Put;
 
 namespace
 {
-
-// Answers the first message box or dialog that opens over the window with its default button,
-// and keeps its title and text.
-class CModalAnswerer : public QObject
-{
-public:
-    CModalAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->inherits("CUninstallDlg"))
-                return;
-            m_title = modal->windowTitle();
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                m_text = box->text();
-            else if (auto* dialog = qobject_cast<QDialog*>(modal))
-                m_text = dialog->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)
-                             ? QStringLiteral("dialog")
-                             : QString();
-            m_timer.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->accept();
-        });
-        m_timer.start(20);
-    }
-    QString m_title;
-    QString m_text;
-
-private:
-    QTimer m_timer;
-};
 
 const char kEntry[] = "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Scribora]\r\n"
                       "DisplayName=Scribora\r\n";
