@@ -81,7 +81,9 @@ void TestInstall::installUpdateAndUninstall()
 {
     CTempHome home;
     QVERIFY(home.IsValid());
-    const QString prefix = home.Path() + QStringLiteral("/.local/opt/Scribora");
+    // A blank and Chinese in the folder's name: quoted in the entries, GB18030 in the key store.
+    const QString prefix = home.Path() + QStringLiteral("/我的 程序/Scribora");
+    const QByteArray utf8Prefix = prefix.toUtf8();
     QVERIFY(RunInstall(prefix));
 
     for (const QString& file : kInstalled)
@@ -95,13 +97,14 @@ void TestInstall::installUpdateAndUninstall()
     for (const QString& entry : {desktop, menu}) {
         const QByteArray text = Bytes(entry);
         QVERIFY2(text.startsWith("[Desktop Entry]\n"), qPrintable(entry));
-        QVERIFY(text.contains("\nExec=" + QFile::encodeName(prefix) + "/scribora\n"));
-        QVERIFY(text.contains("\nIcon=" + QFile::encodeName(prefix) + "/scribora.png\n"));
+        QVERIFY(text.contains("\nExec=\"" + utf8Prefix + "/scribora\"\n"));
+        QVERIFY(text.contains("\nIcon=" + utf8Prefix + "/scribora.png\n"));
     }
-    QVERIFY(Bytes(menuUninstall).contains("\nExec=" + QFile::encodeName(prefix) + "/uninstall\n"));
+    QVERIFY(Bytes(menuUninstall).contains("\nExec=\"" + utf8Prefix + "/uninstall\"\n"));
     const QByteArray entry = Bytes(home.KeyStoreFile());
     QVERIFY(entry.startsWith(QByteArray(kEntryKey) + "\r\n"));
-    QVERIFY(entry.contains("\r\nUninstallString=" + QFile::encodeName(prefix) + "/uninstall\r\n"));
+    QVERIFY(entry.contains("\r\nUninstallString=" + TestFiles::Gbk(utf8Prefix.constData()) +
+                           "/uninstall\r\n"));
 
     // The writer's library and settings, a changed help page and another key in the store.
     CReportServer server;
