@@ -50,8 +50,16 @@ void CScriboraApp::InstallChineseTranslations()
     }
 }
 
+QIcon CScriboraApp::ProgramIcon()
+{
+    // The picture lives in a static library, whose resources are registered by hand.
+    Q_INIT_RESOURCE(scribora);
+    return QIcon(QStringLiteral(":/scribora/scribora.png"));
+}
+
 bool CScriboraApp::InitInstance()
 {
+    QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
     CreateFolderPath(m_programFolder + QStringLiteral("data/"));
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     // The web engine refuses to start as root with its sandbox on; as root the program turns
     // the sandbox off (unless the environment already decides), for a normal user never.
     static void ConfigureEngineSandbox(bool runsAsRoot);
+    // The program icon, shown by every window of the program and by the about box.
+    static QIcon ProgramIcon();
 
     // Qt's own dialogs and buttons speak Chinese whatever the system language.
     static void InstallChineseTranslations();

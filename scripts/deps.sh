@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+#   deps.sh          what building and the tests need
+#   deps.sh --run    that, and what a writer needs to use the installed program
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,11 @@ packages=(
     fontconfig fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n
     python3 libbenchmark-dev libxcb1-dev
 )
+# The Qt 6 front end of the input method framework, so that Chinese can be typed in every box.
+run_packages=(fcitx5-frontend-qt6)
+if [[ "${1:-}" == "--run" ]]; then
+    packages+=("${run_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

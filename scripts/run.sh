@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds Scribora, installs it into ~/.local/opt/Scribora and starts it there. Without a display
-# it starts on Xvfb, waits for the window, saves a screenshot and says where.
+# Builds Scribora, installs it into ~/.local/opt/Scribora (with install.log, the menu and desktop
+# entries and the uninstall entry) and starts it there. Running it again updates the installation
+# and leaves the library (xsdata/) and the settings under data/ alone. Without a display it starts
+# on Xvfb, waits for the window, saves a screenshot and says where.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" --run
 source "$root/scripts/env.sh"
 
 build="$root/build/release"
 prefix="$HOME/.local/opt/Scribora"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIBORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-echo "Installed into $prefix"
+python3 "$root/scripts/install.py" "$build" "$prefix"
 
 if [[ -n "${DISPLAY:-}" ]]; then
     exec "$prefix/scribora"
