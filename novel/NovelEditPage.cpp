@@ -302,7 +302,7 @@ void CNovelEditPage::ArmAutoSave(int minutes)
     if (minutes > 0) {
         m_autoSaveBox->setText(QStringLiteral("每隔%1分钟自动保存数据").arg(minutes));
         m_autoSaveBox->setChecked(true);
-        m_autoSave.start(minutes * 60000);
+        m_autoSave.start(minutes * m_minuteMs);
     } else {
         m_autoSaveBox->setText(QStringLiteral("未启动自动保存功能"));
         m_autoSaveBox->setChecked(false);

@@ -55,6 +55,8 @@ public:
 
     // The display and timer rule for a period in minutes.
     void ArmAutoSave(int minutes);
+    // How long a minute of the auto-save period lasts; tests shorten it.
+    void SetMinuteMs(int ms) { m_minuteMs = ms; }
     const QTimer& AutoSaveTimer() const { return m_autoSave; }
     const LogFont& FontDescription() const { return m_font; }
     void SetFontDescription(const LogFont& font);
@@ -98,6 +100,7 @@ private:
     QString m_name;
     QString m_shownTitle;
     QTimer m_autoSave;
+    int m_minuteMs = 60000;
 
     QCheckBox* m_autoSaveBox;
     QLabel* m_typeLabel;
