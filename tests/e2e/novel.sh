@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# A writer's first session in the real program, with real clicks and typing: create a novel,
+# type Chinese into its first chapter, save, add a chapter, close the tab, open the novel again
+# from the list, write more, save; then the files on disk are checked byte for byte.
+#   novel.sh <scribora binary> <artefact folder>
+set -euo pipefail
+
+program=$(readlink -f "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+home=$(mktemp -d)
+pid=
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$artefacts/novel-failure.png" 2>/dev/null || true
+    if [[ -f "$artefacts/novel.log" ]]; then
+        echo "--- program output (last 40 lines) ---" >&2
+        tail -n 40 "$artefacts/novel.log" >&2
+    fi
+    exit 1
+}
+cleanup() {
+    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+export SCRIBORA_HOME="$home"
+export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
+export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
+unset QT_QPA_PLATFORM
+mkdir -p "$home/data"
+# No web page to load: the test is about the writer's pages.
+printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
+
+cd "$home"
+"$program" >"$artefacts/novel.log" 2>&1 &
+pid=$!
+window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
+    2>/dev/null | head -n 1 || true)
+[[ -n "$window" ]] || fail "no window within 60 s"
+sleep 2
+
+# Positions inside the window: the pages start 56 pixels down, below the icon row and the tabs;
+# the controls sit where the pages place them.
+click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; sleep "${4:-1}"; }
+caption() { xdotool getwindowname "$window"; }
+# xdotool types a character the keyboard lacks by remapping a key for a moment, and the program
+# can read the keyboard after the mapping is gone, losing the character. So the characters the
+# test types get keys of their own first (media keys nobody presses here).
+give_keys() {
+    local xkb code=208 c hex
+    xkb=$(mktemp)
+    xkbcomp -xkb "$DISPLAY" "$xkb" 2>/dev/null || fail "cannot read the keyboard map"
+    while IFS= read -r c; do
+        hex=$(printf '%s' "$c" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n' |
+            sed 's/^0*//')
+        sed -i "s/^\( *key <I$code> {\).*\$/\1 [ U${hex^^} ] };/" "$xkb"
+        code=$((code + 1))
+    done < <(printf '%s' "$1" | grep -o .)
+    xkbcomp "$xkb" "$DISPLAY" 2>/dev/null || fail "cannot load the keyboard map"
+    rm -f "$xkb"
+}
+type_text() { xdotool type --delay 60 "$1"; sleep 0.5; }
+wait_for() { # condition, what
+    for _ in $(seq 100); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    fail "$2"
+}
+gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
+
+export LC_ALL=C.UTF-8
+give_keys "你好世界再见"
+sleep 1
+
+click 45 72 1 2 # 新建小说
+wait_for '[[ -n $(ls "$home"/xsdata/*/info.ini 2>/dev/null) ]]' "新建小说 made no novel"
+folder=$(dirname "$(ls "$home"/xsdata/*/info.ini)")
+[[ $(caption) == "[都市言情]快给你的小说取一个响亮的名字吧！！！ - Scribora" ]] ||
+    fail "caption after new: $(caption)"
+
+click 600 400 # the chapter text
+xdotool key ctrl+End
+type_text "你好世界"
+wait_for '[[ $(caption) == \** ]]' "typing did not mark the page unsaved: $(caption)"
+xdotool key ctrl+s
+wait_for '[[ $(caption) != \** ]]' "Ctrl+S left the page unsaved: $(caption)"
+first=$(ls "$folder"/sec_*.ini)
+cmp -s "$first" <(gb $'第1章 输入章节名称\r\n编写章节内容你好世界') ||
+    fail "first chapter holds '$(iconv -f GB18030 -t UTF-8 "$first")'"
+
+click 300 172 # 增加章节
+wait_for '[[ $(ls "$folder"/sec_*.ini | wc -l) -eq 2 ]]' "增加章节 made no chapter file"
+[[ $(wc -l <"$folder/sectionlist.ini") -eq 2 ]] || fail "the chapter list has not two lines"
+
+click 325 46 # the editor tab's close box
+wait_for '[[ $(caption) != *快给你的小说* ]]' "the editor tab did not close: $(caption)"
+
+click 100 120 1 0.1 # the novel's row, double-clicked
+click 100 120 1 2
+wait_for '[[ $(caption) == *快给你的小说* ]]' "double-clicking the row opened no editor: $(caption)"
+# The first chapter is shown again with what was typed; write on and save with the button.
+click 600 400
+xdotool key ctrl+End
+type_text "再见"
+click 380 172 # 保存修改
+wait_for '[[ $(caption) != \** ]]' "保存修改 left the page unsaved: $(caption)"
+cmp -s "$first" <(gb $'第1章 输入章节名称\r\n编写章节内容你好世界再见') ||
+    fail "after reopening, the first chapter holds '$(iconv -f GB18030 -t UTF-8 "$first")'"
+second=$(ls "$folder"/sec_*.ini | grep -v -F "$first")
+cmp -s "$second" <(gb $'第2章 输入章节名称\r\n编写章节内容') || fail "second chapter differs"
+id=$(basename "$folder")
+grep -q -F "$id" "$home/xsdata/xs.ini" || fail "the library index lacks the novel"
+import -window "$window" "$artefacts/novel-editor.png" || true
+
+kill -TERM "$pid"
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+echo "PASS: novel $id written, reopened and saved through the real window"
