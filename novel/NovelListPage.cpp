@@ -35,14 +35,17 @@ CNovelListPage::CNovelListPage(const QString& programFolder, IPageHost* host, QW
             [this] { RunOnSelection(Action::Delete); });
     connect(m_backupButton, &QAbstractButton::clicked, this, &CNovelListPage::BackupNovel);
     // Queued: the answer to a click may ask a question or remove the row, which must not happen
-    // inside the list's own mouse handling.
-    connect(
-        m_list, &QAbstractItemView::clicked, this,
-        [this](const QModelIndex& index) { OnClicked(index.row(), index.column()); },
-        Qt::QueuedConnection);
-    connect(
-        m_list, &QAbstractItemView::doubleClicked, this,
-        [this](const QModelIndex& index) { EditNovel(index.row()); }, Qt::QueuedConnection);
+    // inside the list's own mouse handling. The novel is named by its id, since a question
+    // answered in between may have removed or moved its row.
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const QString id = m_index.Record(index.row()).Id();
+        const int column = index.column();
+        QTimer::singleShot(0, this, [this, id, column] { OnClicked(m_index.RowOf(id), column); });
+    });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QString id = m_index.Record(index.row()).Id();
+        QTimer::singleShot(0, this, [this, id] { EditNovel(m_index.RowOf(id)); });
+    });
 }
 
 void CNovelListPage::InitNovelList()
