@@ -24,7 +24,9 @@ bool CBrowserLoader::Load()
     QPluginLoader loader(PluginPath());
     m_engine = qobject_cast<IBrowserEngine*>(loader.instance());
     if (!m_engine) {
-        qWarning("Scribora: web pages are unavailable: %s", qPrintable(loader.errorString()));
+        m_failure = loader.errorString();
+        qWarning("Scribora: web pages are unavailable: %s", qPrintable(m_failure));
+        emit engineFailed();
         return false;
     }
     emit engineReady();

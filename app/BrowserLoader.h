@@ -13,6 +13,8 @@ public:
     static CBrowserLoader& Instance();
 
     IBrowserEngine* Engine() const { return m_engine; }
+    // Why web pages cannot be shown; empty while the engine loads or once it has.
+    QString FailureReason() const { return m_failure; }
     // Loads the plugin from plugins/ beside the program; false (and a warning) when it cannot.
     bool Load();
     // The plugin file the program looks for.
@@ -20,10 +22,12 @@ public:
 
 signals:
     void engineReady();
+    void engineFailed();
 
 private:
     CBrowserLoader() = default;
 
     IBrowserEngine* m_engine = nullptr;
     bool m_tried = false;
+    QString m_failure;
 };

@@ -8,6 +8,7 @@
 #include "online/ServerConfig.h"
 #include "online/ToolLauncher.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -34,6 +35,8 @@ CWebPage::CWebPage(CPageManager* pages, QWidget* parent) : QWidget(parent), m_pa
 {
     setAutoFillBackground(false);
     connect(&CBrowserLoader::Instance(), &CBrowserLoader::engineReady, this,
+            &CWebPage::LayoutPanels);
+    connect(&CBrowserLoader::Instance(), &CBrowserLoader::engineFailed, this,
             &CWebPage::LayoutPanels);
 }
 
@@ -72,8 +75,26 @@ void CWebPage::LayoutPanels()
     const QRect web(x, r.top(), qMax(0, r.left() + r.width() - x), r.height());
     if (m_browser)
         m_browser->Widget()->setGeometry(web);
+    else if (!CBrowserLoader::Instance().FailureReason().isEmpty())
+        ShowUnavailable(web);
     else if (!web.isEmpty() && !m_editPanel && isVisible() && !m_browserScheduled)
         ScheduleBrowser();
+}
+
+void CWebPage::ShowUnavailable(const QRect& web)
+{
+    if (!m_unavailable) {
+        m_unavailable = new QLabel(this);
+        m_unavailable->setObjectName(QStringLiteral("webUnavailable"));
+        m_unavailable->setWordWrap(true);
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setMargin(12);
+        m_unavailable->setText(
+            QStringLiteral("网页组件没有载入，网页无法显示。小说列表和编辑器照常可用。\n\n") +
+            CBrowserLoader::Instance().FailureReason());
+    }
+    m_unavailable->setGeometry(web);
+    m_unavailable->setVisible(!web.isEmpty());
 }
 
 void CWebPage::ScheduleBrowser()

@@ -9,6 +9,7 @@
 class CPageManager;
 class IEditPanel;
 class IListPanel;
+class QLabel;
 
 // One tab page: a web browser and, on the main page, the novel list beside it, or, on an editor
 // page, the novel editor in its place. The browser view is made only once the page shows it
@@ -53,6 +54,7 @@ protected:
 private:
     int WebColumnWidth() const;
     void ScheduleBrowser();
+    void ShowUnavailable(const QRect& web);
 
     CPageManager* m_pages;
     IListPanel* m_listPanel = nullptr;
@@ -64,4 +66,6 @@ private:
     bool m_navigationPending = false;
     bool m_browserScheduled = false;
     std::unique_ptr<IWebBrowser> m_browser;
+    // Stands in the browser's place when the web engine could not be loaded.
+    QLabel* m_unavailable = nullptr;
 };

@@ -1,14 +1,38 @@
 #include "browser/HostPage.h"
 
-#include "browser/WebBrowser.h"
 #include "browser/NavigationText.h"
+#include "browser/WebBrowser.h"
 #include "browser/WebBrowser2.h"
+
+#include <QTimer>
 
 CHostPage::CHostPage(IWebBrowserEvents* events, QObject* parent)
     : QWebEnginePage(parent), m_events(events)
 {
     connect(this, &QWebEnginePage::titleChanged, this, &CHostPage::ReportTitle);
     connect(this, &QWebEnginePage::loadFinished, this, &CHostPage::ReportLoadFinished);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status) { ShowStopped(status); });
+}
+
+QString CHostPage::StoppedPageHtml(const QString& url)
+{
+    const QString link = url.toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                          "<title>网页已停止</title></head>"
+                          "<body style=\"font:14px sans-serif;margin:24px;color:#333\">"
+                          "<p>显示这个网页的进程意外结束了。</p>"
+                          "<p><a id=\"reload\" href=\"") +
+           link + QStringLiteral("\">重新加载</a></p></body></html>");
+}
+
+void CHostPage::ShowStopped(RenderProcessTerminationStatus status)
+{
+    if (status == NormalTerminationStatus)
+        return;
+    const QString last = requestedUrl().toString();
+    // The engine starts a new render process for the next document; give it a turn first.
+    QTimer::singleShot(0, this, [this, last] { setHtml(StoppedPageHtml(last)); });
 }
 
 void CHostPage::ReportTitle(const QString& title)

@@ -13,6 +13,9 @@ class CHostPage : public QWebEnginePage
 public:
     CHostPage(IWebBrowserEvents* events, QObject* parent);
 
+    // What a page whose render process died shows: a short message and a link to load again.
+    static QString StoppedPageHtml(const QString& url);
+
     // The owner is going away: from now on every navigation and pop-up is refused.
     void DetachEvents() { m_events = nullptr; }
 
@@ -24,6 +27,8 @@ protected:
 
 private:
     void ReportTitle(const QString& title);
+    // A render process that died leaves the view blank; the page says so and offers a reload.
+    void ShowStopped(RenderProcessTerminationStatus status);
     void ReportLoadFinished(bool ok);
 
     IWebBrowserEvents* m_events;

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <signal.h>
 
 namespace
 {
@@ -122,6 +123,7 @@ private slots:
     void backgroundTitleLeavesCaption();
     void closingRefusesNavigation();
     void editorPageMakesNoBrowser();
+    void deadRenderProcessOffersReload();
 
 private:
     CPageManager* Pages() const { return m_frame->Pages(); }
@@ -473,6 +475,49 @@ void TestWebPages::closingRefusesNavigation()
     QVERIFY(!Requested("/closing-link.html"));
     QVERIFY(!Requested("/closing-direct.html"));
     QCOMPARE(m_boxes->Take(), QStringList());
+}
+
+namespace
+{
+
+// The process that renders a page's view, from the engine page's own property.
+qint64 RenderProcessPid(CWebPage* page)
+{
+    if (!page->Browser())
+        return 0;
+    for (QObject* child : page->Browser()->Widget()->findChildren<QObject*>()) {
+        const QVariant pid = child->property("renderProcessPid");
+        if (pid.isValid() && pid.toLongLong() > 0)
+            return pid.toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestWebPages::deadRenderProcessOffersReload()
+{
+    QVERIFY(m_server.Put("alpha.html", Page("Alpha", "alpha")));
+    QVERIFY(m_server.Put("beta.html", Page("Beta", "beta")));
+    QVERIFY(m_server.Put("gamma.html", Page("Gamma", "gamma")));
+    CWebPage* alpha = Open("/alpha.html");
+    QVERIFY(alpha);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(alpha), QStringLiteral("Alpha"), kTimeout);
+    CWebPage* beta = Open("/beta.html");
+    QVERIFY(beta);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(beta), QStringLiteral("Beta"), kTimeout);
+
+    qint64 pid = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((pid = RenderProcessPid(alpha)) > 0, kTimeout);
+    QVERIFY(pid != RenderProcessPid(beta));
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(alpha), QStringLiteral("网页已停止"), kTimeout);
+
+    // The other page goes on working, and the stopped one loads again.
+    beta->Navigate(m_server.Url("/gamma.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(beta), QStringLiteral("Gamma"), kTimeout);
+    alpha->Navigate(m_server.Url("/alpha.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(alpha), QStringLiteral("Alpha"), kTimeout);
 }
 
 int main(int argc, char* argv[])

@@ -2,11 +2,14 @@
 # A writer's first session in the real program, with real clicks and typing: create a novel,
 # type Chinese into its first chapter, save, add a chapter, close the tab, open the novel again
 # from the list, write more, save; then the files on disk are checked byte for byte.
-#   novel.sh <scribora binary> <artefact folder>
+# With --without-engine the program runs from a folder without its browser plugin: the writer's
+# pages must work all the same.
+#   novel.sh <scribora binary> <artefact folder> [--without-engine]
 set -euo pipefail
 
 program=$(readlink -f "$1")
 artefacts=$2
+mode=${3:-}
 mkdir -p "$artefacts"
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -18,9 +21,9 @@ pid=
 fail() {
     echo "FAIL: $*" >&2
     import -window root "$artefacts/novel-failure.png" 2>/dev/null || true
-    if [[ -f "$artefacts/novel.log" ]]; then
+    if [[ -f "$log" ]]; then
         echo "--- program output (last 40 lines) ---" >&2
-        tail -n 40 "$artefacts/novel.log" >&2
+        tail -n 40 "$log" >&2
     fi
     exit 1
 }
@@ -33,6 +36,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+log="$artefacts/novel.log"
+if [[ $mode == --without-engine ]]; then
+    mkdir -p "$home/bin"
+    cp "$program" "$home/bin/scribora"
+    program="$home/bin/scribora"
+    log="$artefacts/novel-without-engine.log"
+fi
+
 export SCRIBORA_HOME="$home"
 export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
 export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
@@ -42,7 +53,7 @@ mkdir -p "$home/data"
 printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
 
 cd "$home"
-"$program" >"$artefacts/novel.log" 2>&1 &
+"$program" >"$log" 2>&1 &
 pid=$!
 window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
     2>/dev/null | head -n 1 || true)
@@ -121,7 +132,10 @@ second=$(ls "$folder"/sec_*.ini | grep -v -F "$first")
 cmp -s "$second" <(gb $'第2章 输入章节名称\r\n编写章节内容') || fail "second chapter differs"
 id=$(basename "$folder")
 grep -q -F "$id" "$home/xsdata/xs.ini" || fail "the library index lacks the novel"
-import -window "$window" "$artefacts/novel-editor.png" || true
+import -window "$window" "$artefacts/novel-editor${mode}.png" || true
+if [[ $mode == --without-engine ]]; then
+    grep -q "web pages are unavailable" "$log" || fail "the program did not notice the missing engine"
+fi
 
 kill -TERM "$pid"
 for _ in $(seq 300); do
