@@ -4,6 +4,7 @@
 #include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
+#include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
 #include "novel/NovelWorkspace.h"
@@ -62,6 +63,9 @@ bool CScriboraApp::InitInstance()
     QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
     CreateFolderPath(m_programFolder + QStringLiteral("data/"));
+    // Writes cut short by a crash on a file system without unnamed temporary files.
+    RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
+    RemoveUnfinishedWrites(m_programFolder + QStringLiteral("xsdata/"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const FrameSettings settings =
         ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),

@@ -2,7 +2,9 @@
 
 #include "base/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +52,27 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
     if (!file.commit())
         return FileResult::Failure(path, file.errorString());
     return FileResult::Success();
+}
+
+int RemoveUnfinishedWrites(const QString& folder)
+{
+    static const QRegularExpression kUnfinished(
+        QStringLiteral("^.+\\.(ini|dat|txt|htm)\\.[A-Za-z0-9]{6}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!kUnfinished.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat st;
+        // Only a regular file the program could have left; a link is never followed or removed.
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (QFile::remove(path))
+            ++removed;
+    }
+    return removed;
 }
 
 FileResult WriteTextFile(const QString& path, const QString& text)

@@ -12,6 +12,11 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 // Encodes the text for a file (GB18030) and writes it as above. Line ends are written as held.
 FileResult WriteTextFile(const QString& path, const QString& text);
 
+// A write cut short by a crash or a kill leaves its temporary file ("<name>.XXXXXX") beside the
+// target. Removes such files in folder (not below it) whose target is a file of the program's
+// kinds (.ini, .dat, .txt, .htm); anything else is left alone. Gives the number removed.
+int RemoveUnfinishedWrites(const QString& folder);
+
 // No file the program reads comes near this; a larger one is damaged or not ours.
 constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
 

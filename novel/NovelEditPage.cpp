@@ -195,6 +195,7 @@ void CNovelEditPage::OpenNovel(const QString& id)
     }
     m_novelId = id;
     m_chapters->SetNovelId(id);
+    m_store.RemoveUnfinishedWrites(id);
     NovelInfo info;
     if (const FileResult read = m_store.ReadNovelInfo(id, info); !read)
         TellFailure(QStringLiteral("读取小说信息"), read);

@@ -159,6 +159,12 @@ FileResult CNovelStore::CheckNovel(const QString& id) const
     return FileResult::Success();
 }
 
+void CNovelStore::RemoveUnfinishedWrites(const QString& id) const
+{
+    if (CheckNovel(id) && KindAt(WithoutSlash(NovelFolder(id))) == Kind::Folder)
+        ::RemoveUnfinishedWrites(NovelFolder(id));
+}
+
 QString CNovelStore::NotebookFileName(Notebook which)
 {
     switch (which) {

@@ -54,6 +54,9 @@ public:
 
     static QString NotebookFileName(Notebook which);
 
+    // Removes what writes cut short by a crash left in a novel's folder.
+    void RemoveUnfinishedWrites(const QString& id) const;
+
     FileResult CreateNovelFiles(const QString& id, const NovelInfo& info,
                                 const std::array<QString, kNotebookCount>& notebooks);
     FileResult WriteNovelInfo(const QString& id, const NovelInfo& info);

@@ -21,6 +21,7 @@ private slots:
     void readTakesOnlyRegularFiles_data();
     void readTakesOnlyRegularFiles();
     void createFolderPath();
+    void unfinishedWritesAreRemoved();
     void moduleFolderFollowsHome();
     void programFilesFolder_data();
     void programFilesFolder();
@@ -112,6 +113,32 @@ void TestFileHelpers::readTakesOnlyRegularFiles()
             QVERIFY(!result.message.isEmpty());
         }
     }
+}
+
+void TestFileHelpers::unfinishedWritesAreRemoved()
+{
+    QTemporaryDir dir;
+    const QString f = dir.path() + u'/';
+    const QStringList leftovers{QStringLiteral("xs.ini.AbC123"),
+                                QStringLiteral("gconfig.dat.q1W2e3"),
+                                QStringLiteral("sec_2014-5-3-9-7-21-0.ini.ZZZZZZ")};
+    const QStringList kept{QStringLiteral("xs.ini"), QStringLiteral("xs.ini.abc12"),
+                           QStringLiteral("notes.doc.ABCDEF"), QStringLiteral("story.ini.bak"),
+                           QStringLiteral("target.ini")};
+    for (const QString& name : leftovers + kept)
+        QVERIFY(TestFiles::Put(f + name, "x"));
+    // A link and a folder with a leftover's name are not the program's.
+    QVERIFY(QFile::link(f + QStringLiteral("target.ini"), f + QStringLiteral("link.ini.ABCDEF")));
+    QVERIFY(QDir().mkpath(f + QStringLiteral("sub.ini.ABCDEF")));
+    QVERIFY(TestFiles::Put(f + QStringLiteral("sub.ini.ABCDEF/inner.ini.ABCDEF"), "x"));
+
+    QCOMPARE(RemoveUnfinishedWrites(f), int(leftovers.size()));
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFileInfo::exists(f + name), qPrintable(name));
+    for (const QString& name :
+         kept + QStringList{QStringLiteral("sub.ini.ABCDEF/inner.ini.ABCDEF")})
+        QVERIFY2(QFileInfo::exists(f + name), qPrintable(name));
+    QVERIFY(QFileInfo(f + QStringLiteral("link.ini.ABCDEF")).isSymLink());
 }
 
 void TestFileHelpers::createFolderPath()
