@@ -4,6 +4,9 @@
 #include <memory>
 
 class CMainFrame;
+class CToolLauncher;
+class CToolLauncherWidgets;
+class CUpdateCheck;
 
 // The application: start-up in a fixed order (program folder, data folder, frame settings, the
 // main frame with its main page) and the exit step that hands a downloaded program to the
@@ -28,6 +31,11 @@ public:
     const QString& ProgramFolder() const { return m_programFolder; }
 
 private:
+    void StartOnlineServices();
+
     QString m_programFolder;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CToolLauncherWidgets> m_launcherUi;
+    std::unique_ptr<CToolLauncher> m_launcher;
+    std::unique_ptr<CUpdateCheck> m_updateCheck;
 };

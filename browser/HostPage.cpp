@@ -1,7 +1,6 @@
 #include "browser/HostPage.h"
 
 #include "browser/WebBrowser.h"
-#include "browser/NavigationText.h"
 #include "browser/WebBrowser2.h"
 
 CHostPage::CHostPage(IWebBrowserEvents* events, QObject* parent)
@@ -30,7 +29,9 @@ bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     Q_UNUSED(type);
     Q_UNUSED(isMainFrame);
-    return m_events && m_events->OnBeforeNavigate(NavigationText(url.toEncoded()));
+    // Handed over encoded: a command marker escaped inside another parameter must stay escaped
+    // until the link has been split into its fields.
+    return m_events && m_events->OnBeforeNavigate(QString::fromLatin1(url.toEncoded()));
 }
 
 QWebEnginePage* CHostPage::createWindow(WebWindowType type)
