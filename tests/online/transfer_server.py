@@ -20,8 +20,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def read(self, name):
-        path = os.path.join(self.root, urllib.parse.unquote(name).lstrip("/"))
+    def read(self, name, unquote=True):
+        if unquote:
+            name = urllib.parse.unquote(name)
+        path = os.path.join(self.root, name.lstrip("/"))
         if not os.path.realpath(path).startswith(os.path.realpath(self.root)):
             return None
         try:
@@ -41,7 +43,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # An answer to a query is stored under a name made of the path and the query.
         body = None
         if "?" in self.path:
-            body = self.read(urllib.parse.quote(self.path.lstrip("/"), safe=""))
+            body = self.read(urllib.parse.quote(self.path.lstrip("/"), safe=""), False)
         if body is None:
             body = self.read(path)
         if body is None:
