@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace
 {
@@ -84,10 +83,10 @@ QString CToolLauncher::GetToolPageUrl(const QString& toolId) const
 
 QString CToolLauncher::ToolInfoUrl(const QString& displayName, const QString& toolId) const
 {
-    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(toolId));
+    const QString id = QString::fromLatin1(TextCodec::Encode(toolId).toPercentEncoding());
     return m_settings.updateServer + QStringLiteral("/setup/") + id + QStringLiteral("/getinfo_") +
            id + QStringLiteral(".asp?v=2&id=") + id + QStringLiteral("&name=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(TextCodec::Encode(displayName)));
+           QString::fromLatin1(TextCodec::Encode(displayName).toPercentEncoding());
 }
 
 QString CToolLauncher::ReplacePlaceholders(QString path, const QString& toolId) const
