@@ -98,7 +98,7 @@ int CScriboraApp::ExitInstance()
     m_launcherUi.reset();
     CTransferDlg::WaitForWorkers(10000);
     m_frame.reset();
-    if (UpdateHandOver::IsUpdatePending(m_programFolder))
+    if (UpdateHandOver::IsUpdatePending(m_programFolder, CodeSignature::PublisherKey()))
         UpdateHandOver::StartUpdater(m_programFolder);
     return 0;
 }
