@@ -66,10 +66,9 @@ bool CScriboraApp::InitInstance()
 void CScriboraApp::StartOnlineServices()
 {
     CPageManager* pages = m_frame->Pages();
-    CToolLauncher::Settings tools{m_programFolder, GetProgramFilesFolder(),
-                                  ServerEndpoints::UpdateServer(m_programFolder),
-                                  ServerEndpoints::WebSite(m_programFolder),
-                                  CodeSignature::PublisherKey()};
+    CToolLauncher::Settings tools{
+        m_programFolder, GetProgramFilesFolder(), ServerEndpoints::UpdateServer(m_programFolder),
+        ServerEndpoints::WebSite(m_programFolder), CodeSignature::PublisherKey()};
     m_launcherUi = std::make_unique<CToolLauncherWidgets>(
         m_programFolder, tools.publisherKey, m_frame.get(),
         [pages](const QString& url) { pages->OpenWebPage(url); });

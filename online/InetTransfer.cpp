@@ -52,7 +52,7 @@ bool EnsureFile(Sink& sink)
     if (sink.target != Target::Path || sink.ownFile)
         return true;
     sink.ownFile = std::make_unique<QFile>(sink.path);
-    if (!sink.ownFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!sink.ownFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         sink.createFailed = true;
         return false;
     }
@@ -216,7 +216,7 @@ int CInetTransfer::DownloadToFile(const QString& url, const QString& path)
     sink.stop = m_stop.get();
     sink.abandoned = &m_abandoned;
     sink.path = path;
-    const CurlHandle curl = OpenRequest(url, sink, kChunkBytes);
+    const CurlHandle curl = OpenRequest(url, sink, kFileChunkBytes);
     if (!curl)
         return NoRoot;
     const CURLcode code = curl_easy_perform(curl.get());

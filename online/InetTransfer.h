@@ -42,6 +42,9 @@ public:
     // The largest answer FetchText keeps; anything longer is cut there, as a broken read.
     static constexpr qint64 kMaxTextBytes = qint64(16) * 1024 * 1024;
     static constexpr int kChunkBytes = 10240;
+    // DownloadToFile reads larger pieces, as the curl tool does: with 10240 bytes the system
+    // calls per byte cost a fifth of the throughput. The stop flag is still seen per piece.
+    static constexpr int kFileChunkBytes = 102400;
     static constexpr int kProgressChunkBytes = 15360;
     static constexpr long kTimeoutMs = 200000;
 

@@ -52,9 +52,8 @@ QString ResolveIgnoringCase(const QString& root, const QStringList& components)
         const QString& component = components[i];
         QString chosen = component;
         if (exists && !QFileInfo::exists(current + component)) {
-            const QStringList entries =
-                QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                        QDir::NoDotAndDotDot);
+            const QStringList entries = QDir(current).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (EqualIgnoringAsciiCase(entry, component)) {
                     chosen = entry;

@@ -26,7 +26,9 @@ bool HasRunnableName(const QString& path)
 
 bool HasRunnableStart(const QByteArray& firstBytes)
 {
-    return firstBytes.startsWith("\x7f" "ELF") || firstBytes.startsWith("#!");
+    return firstBytes.startsWith("\x7f"
+                                 "ELF") ||
+           firstBytes.startsWith("#!");
 }
 
 bool IsRunnable(const QString& targetPath, const QString& contentPath)

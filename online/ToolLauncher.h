@@ -38,8 +38,7 @@ public:
     int RunInstalledTool(const QString& toolId, const QString& programFile);
     // 1 when the tool was started or the user was told where to get it, 0 after a failed
     // download.
-    int InstallTool(const QString& displayName, const QString& toolId,
-                    const QString& programFile);
+    int InstallTool(const QString& displayName, const QString& toolId, const QString& programFile);
     QString GetToolPageUrl(const QString& toolId) const;
     // The tool information request; the display name goes percent-encoded (its GB18030 bytes).
     QString ToolInfoUrl(const QString& displayName, const QString& toolId) const;

@@ -23,8 +23,7 @@ CTransferDlg& CToolLauncherWidgets::Dialog()
     return *m_dialog;
 }
 
-void CToolLauncherWidgets::FetchText(const QString& title, const QString& url,
-                                     QByteArray& answer)
+void CToolLauncherWidgets::FetchText(const QString& title, const QString& url, QByteArray& answer)
 {
     CTransferDlg& dialog = Dialog();
     dialog.m_kind = CTransferDlg::JOB_FETCH_TEXT;

@@ -44,8 +44,8 @@ int UnpackFirstEntry(const QString& archivePath, QString& extractedPath, const Q
     if (!rawName || !strictName)
         return 1;
     const QByteArray raw(rawName);
-    const QString name = raw == QByteArray(strictName) ? QString::fromUtf8(raw)
-                                                        : TextCodec::Decode(raw);
+    const QString name =
+        raw == QByteArray(strictName) ? QString::fromUtf8(raw) : TextCodec::Decode(raw);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.get(), 0, 0, &stat) != 0)
@@ -94,8 +94,8 @@ int UnpackFirstEntry(const QString& archivePath, QString& extractedPath, const Q
         QFile::remove(target);
         return 1;
     }
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ReadOther);
     extractedPath = target;
     return 0;
 }

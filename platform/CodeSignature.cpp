@@ -44,11 +44,10 @@ bool VerifyMessage(const QByteArray& message, const QByteArray& signature,
     if (!key || !context ||
         EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(),
-                            reinterpret_cast<const unsigned char*>(signature.constData()),
-                            kSignatureBytes,
-                            reinterpret_cast<const unsigned char*>(message.constData()),
-                            static_cast<size_t>(message.size())) == 1;
+    return EVP_DigestVerify(
+               context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+               kSignatureBytes, reinterpret_cast<const unsigned char*>(message.constData()),
+               static_cast<size_t>(message.size())) == 1;
 }
 
 bool HasTrailerTag(const QByteArray& trailer)

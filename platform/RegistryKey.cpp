@@ -93,8 +93,7 @@ bool WriteStore(const QString& path, const std::vector<KeySection>& sections)
     for (const KeySection& section : sections) {
         text += u'[' + Escape(section.name) + QStringLiteral("]\r\n");
         for (const auto& value : section.values)
-            text += Escape(value.first) + u'=' +
-                    Escape(value.second) + QStringLiteral("\r\n");
+            text += Escape(value.first) + u'=' + Escape(value.second) + QStringLiteral("\r\n");
     }
     if (!CreateFolderPath(path))
         return false;

@@ -70,8 +70,8 @@ KeyPair GenerateKeyPair()
         return pair;
     Key key(made);
     std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                         nullptr) != 1)
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return pair;
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
@@ -102,8 +102,7 @@ bool SignFile(const QString& path, const QByteArray& privatePem, QString* error)
     std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     QByteArray signature(CodeSignature::kSignatureBytes, '\0');
     size_t signatureSize = static_cast<size_t>(signature.size());
-    if (!context ||
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()),
                        &signatureSize, reinterpret_cast<const unsigned char*>(message.constData()),
                        static_cast<size_t>(message.size())) != 1)

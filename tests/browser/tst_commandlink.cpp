@@ -140,12 +140,11 @@ void TestCommandLink::parse_data()
     QTest::newRow("gbk name") << kBase + "%7Cexe%7C%D3%CE%CF%B7**TAB**zentari**TAB**zentari.exe"
                               << "exe" << QStringLiteral("游戏") << "zentari"
                               << "zentari.exe" << true;
-    QTest::newRow("escaped percent stays text")
-        << kBase + "|exe|A%257Cb**TAB**c**TAB**d"
-        << "exe"
-        << "A%7Cb"
-        << "c"
-        << "d" << true;
+    QTest::newRow("escaped percent stays text") << kBase + "|exe|A%257Cb**TAB**c**TAB**d"
+                                                << "exe"
+                                                << "A%7Cb"
+                                                << "c"
+                                                << "d" << true;
     QTest::newRow("escaped slash in the tool id is refused")
         << kBase + "|exe|A**TAB**..%2F..%2Fbin**TAB**c"
         << "exe"

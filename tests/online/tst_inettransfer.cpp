@@ -167,8 +167,7 @@ void TestInetTransfer::downloadToFileStopped()
     int result = -1;
     QElapsedTimer clock;
     clock.start();
-    std::thread worker(
-        [&] { result = transfer.DownloadToFile(m_server.Url("/slow/long"), path); });
+    std::thread worker([&] { result = transfer.DownloadToFile(m_server.Url("/slow/long"), path); });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 10000);
     transfer.RequestStop();
     worker.join();
@@ -237,9 +236,8 @@ void TestInetTransfer::counterTexts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("half") << qint64(50) << qint64(100) << QStringLiteral("50 / 100 字节(50%)");
     QTest::newRow("truncated") << qint64(2) << qint64(3) << QStringLiteral("2 / 3 字节(66%)");
-    QTest::newRow("no 32-bit overflow")
-        << qint64(3000000000) << qint64(4000000000)
-        << QStringLiteral("3000000000 / 4000000000 字节(75%)");
+    QTest::newRow("no 32-bit overflow") << qint64(3000000000) << qint64(4000000000)
+                                        << QStringLiteral("3000000000 / 4000000000 字节(75%)");
     QTest::newRow("no length") << qint64(3) << qint64(1) << QStringLiteral("3 / 1 字节(300%)");
 }
 
@@ -254,11 +252,12 @@ void TestInetTransfer::unpack()
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath("pkg.zip");
-    QVERIFY(WriteAll(archive, MakeZip({{"first.dll", QByteArray(30000, 'f')},
-                                       {"second.txt", "second"}})));
+    QVERIFY(WriteAll(archive,
+                     MakeZip({{"first.dll", QByteArray(30000, 'f')}, {"second.txt", "second"}})));
     QString extracted;
     QCOMPARE(UnpackFirstEntry(archive, extracted), 0);
-    QCOMPARE(QFileInfo(extracted).absoluteFilePath(), QFileInfo(dir.filePath("first.dll")).absoluteFilePath());
+    QCOMPARE(QFileInfo(extracted).absoluteFilePath(),
+             QFileInfo(dir.filePath("first.dll")).absoluteFilePath());
     QCOMPARE(ReadAll(extracted), QByteArray(30000, 'f'));
     QVERIFY(!QFileInfo(extracted).isExecutable());
     QVERIFY(!QFileInfo::exists(dir.filePath("second.txt")));
@@ -292,7 +291,8 @@ void TestInetTransfer::unpackRefuses()
     QCOMPARE(UnpackFirstEntry(archive, extracted), 1);
     QCOMPARE(extracted, QStringLiteral("unchanged"));
     QVERIFY(!QFileInfo::exists(dir.filePath("evil.txt")));
-    QVERIFY(!QFileInfo::exists("/tmp/evil.txt") || QFileInfo("/tmp/evil.txt").lastModified() < QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(!QFileInfo::exists("/tmp/evil.txt") ||
+            QFileInfo("/tmp/evil.txt").lastModified() < QDateTime::currentDateTime().addSecs(-60));
     QCOMPARE(QDir(dir.filePath("sub")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("pkg.zip")}));
 }

@@ -164,9 +164,8 @@ void TestToolLauncher::infoRequestEncodesTheName()
 {
     CToolLauncher launcher(Settings(), *m_ui);
     QCOMPARE(launcher.ToolInfoUrl(QStringLiteral("游戏&id=x#y z"), "zentari"),
-             m_server.Base() +
-                 "/setup/zentari/getinfo_zentari.asp?v=2&id=zentari&name="
-                 "%D3%CE%CF%B7%26id%3Dx%23y%20z");
+             m_server.Base() + "/setup/zentari/getinfo_zentari.asp?v=2&id=zentari&name="
+                               "%D3%CE%CF%B7%26id%3Dx%23y%20z");
     launcher.InstallTool(QStringLiteral("游戏&id=x"), "zentari", "zentari.exe");
     QVERIFY(m_server.Requests().contains(
         "/setup/zentari/getinfo_zentari.asp?v=2&id=zentari&name=%D3%CE%CF%B7%26id%3Dx"));
@@ -177,7 +176,8 @@ void TestToolLauncher::noAnswer_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("toolId");
     QTest::addColumn<QString>("page");
-    QTest::newRow("no answer") << QByteArray() << "wavelo" << "http://web.example/wavelo";
+    QTest::newRow("no answer") << QByteArray() << "wavelo"
+                               << "http://web.example/wavelo";
     QTest::newRow("incomplete answer")
         << QByteArray("[FLAG]\r\nsetup\r\n[FILE_LIST_BEGIN]\r\n") << "othertool"
         << "http://web.example";
@@ -192,9 +192,11 @@ void TestToolLauncher::noAnswer()
         PutAnswer(toolId, answer);
     CToolLauncher launcher(Settings(), *m_ui);
     QCOMPARE(launcher.InstallTool(kName, toolId, "t.exe"), 1);
-    QCOMPARE(m_ui->titles, QStringList({QStringLiteral("首次使用《Zentari游戏盒子》,下载相关数据")}));
-    QCOMPARE(m_ui->messages,
-             QStringList({QStringLiteral("请到Talmori软件官网去下载安装《Zentari游戏盒子》\n") + page}));
+    QCOMPARE(m_ui->titles,
+             QStringList({QStringLiteral("首次使用《Zentari游戏盒子》,下载相关数据")}));
+    QCOMPARE(
+        m_ui->messages,
+        QStringList({QStringLiteral("请到Talmori软件官网去下载安装《Zentari游戏盒子》\n") + page}));
     QCOMPARE(m_ui->pages, QStringList({page}));
 }
 
@@ -224,14 +226,13 @@ void TestToolLauncher::installRecordAndStart()
     const QByteArray program = SignedProgram();
     QVERIFY(m_server.Put("zentari_pkg", MakeZip("zentari.exe", program)));
     QVERIFY(m_server.Put("readme.htm", "<p>readme</p>"));
-    const QByteArray answer = "[FLAG]\r\ninstall\r\n[REG_PATH]\r\nLOCAL_PATHgames\\EXE_ID\\\r\n"
-                              "[FILE_LIST_BEGIN]\r\n"
-                              "GETHTML LOCAL_PATHgames\\EXE_ID\\readme.htm " +
-                              m_server.Url("/readme.htm").toLatin1() + "\r\n" +
-                              Md5Hex(program).toUpper() +
-                              "\tLOCAL_PATHgames\\EXE_ID\\zentari.exe\t" +
-                              m_server.Url("/zentari_pkg").toLatin1() +
-                              " MAIN_EXE\r\n[FILE_LIST_END]\r\nEND_TALMORI_INFO\r\n";
+    const QByteArray answer =
+        "[FLAG]\r\ninstall\r\n[REG_PATH]\r\nLOCAL_PATHgames\\EXE_ID\\\r\n"
+        "[FILE_LIST_BEGIN]\r\n"
+        "GETHTML LOCAL_PATHgames\\EXE_ID\\readme.htm " +
+        m_server.Url("/readme.htm").toLatin1() + "\r\n" + Md5Hex(program).toUpper() +
+        "\tLOCAL_PATHgames\\EXE_ID\\zentari.exe\t" + m_server.Url("/zentari_pkg").toLatin1() +
+        " MAIN_EXE\r\n[FILE_LIST_END]\r\nEND_TALMORI_INFO\r\n";
     PutAnswer("zentari", answer);
 
     CToolLauncher launcher(Settings(), *m_ui);
@@ -285,9 +286,8 @@ void TestToolLauncher::mainExeAnywhereInTheLine()
 {
     const QByteArray program = SignedProgram();
     QVERIFY(m_server.Put("pkg3", MakeZip("t3", program)));
-    PutAnswer("t3", "[REG_PATH]\r\nPROGRESS_PATHT3\\\r\n[FILE_LIST_BEGIN]\r\n" +
-                        Md5Hex(program) + " PROGRESS_PATHT3\\t3 " +
-                        m_server.Url("/pkg3?MAIN_EXE").toLatin1() +
+    PutAnswer("t3", "[REG_PATH]\r\nPROGRESS_PATHT3\\\r\n[FILE_LIST_BEGIN]\r\n" + Md5Hex(program) +
+                        " PROGRESS_PATHT3\\t3 " + m_server.Url("/pkg3?MAIN_EXE").toLatin1() +
                         "\r\n[FILE_LIST_END]\r\nEND_TALMORI_INFO\r\n");
     QVERIFY(m_server.PutAnswer("pkg3?MAIN_EXE", MakeZip("t3", program)));
     CToolLauncher launcher(Settings(), *m_ui);
@@ -348,12 +348,19 @@ void TestToolLauncher::hostilePaths()
     QVERIFY(m_server.Put("hostile.htm", "hostile"));
     const QByteArray url = m_server.Url("/hostile.htm").toLatin1();
     PutAnswer("hostile", "[REG_PATH]\r\n/etc/\r\n[FILE_LIST_BEGIN]\r\n"
-                         "gethtml LOCAL_PATH..\\escape.htm " + url + "\r\n"
-                         "gethtml /tmp/scribora-escape.htm " + url + "\r\n"
-                         "gethtml LOCAL_PATHa\\..\\..\\escape2.htm " + url + "\r\n"
-                         "gethtml relative.htm " + url + "\r\n" +
-                         Md5Hex(program) + " LOCAL_PATHh\\h " + m_server.Url("/pkg5").toLatin1() +
-                         " MAIN_EXE\r\n[FILE_LIST_END]\r\nEND_TALMORI_INFO\r\n");
+                         "gethtml LOCAL_PATH..\\escape.htm " +
+                             url +
+                             "\r\n"
+                             "gethtml /tmp/scribora-escape.htm " +
+                             url +
+                             "\r\n"
+                             "gethtml LOCAL_PATHa\\..\\..\\escape2.htm " +
+                             url +
+                             "\r\n"
+                             "gethtml relative.htm " +
+                             url + "\r\n" + Md5Hex(program) + " LOCAL_PATHh\\h " +
+                             m_server.Url("/pkg5").toLatin1() +
+                             " MAIN_EXE\r\n[FILE_LIST_END]\r\nEND_TALMORI_INFO\r\n");
     CToolLauncher launcher(Settings(), *m_ui);
     QCOMPARE(launcher.InstallTool(kName, "hostile", "h"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Marker()), 10000);

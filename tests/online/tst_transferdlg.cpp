@@ -53,6 +53,7 @@ private:
                     const QString& target);
 
     COnlineServer m_server;
+    QByteArray m_threeZip;
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -60,7 +61,8 @@ void TestTransferDlg::initTestCase()
 {
     QVERIFY(m_server.Start());
     QVERIFY(m_server.Put("text", "answer text"));
-    QVERIFY(m_server.Put("three.zip", MakeZip("three.txt", "abc")));
+    m_threeZip = MakeZip("three.txt", "abc");
+    QVERIFY(m_server.Put("three.zip", m_threeZip));
     QVERIFY(m_server.Put("slow.zip", QByteArray(100 * 1024, 'z')));
 }
 
@@ -142,12 +144,10 @@ void TestTransferDlg::packageJobs()
     QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
     QCOMPARE(ReadAll(target), QByteArray("abc"));
     QVERIFY(QFileInfo::exists(Folder() + QStringLiteral("data/test_%1.zip").arg(first + 1)));
-    QCOMPARE(ReadAll(Folder() + QStringLiteral("data/test_%1.zip").arg(first + 1)),
-             MakeZip("three.txt", "abc"));
+    QCOMPARE(ReadAll(Folder() + QStringLiteral("data/test_%1.zip").arg(first + 1)), m_threeZip);
     QVERIFY(!QFileInfo::exists(Folder() + "data/three.txt"));
     QVERIFY(QDir(Folder() + "data/unpack").isEmpty());
-    QCOMPARE(dialog.Counter()->text(), QStringLiteral("%1 / %1 字节(100%)")
-                                           .arg(MakeZip("three.txt", "abc").size()));
+    QCOMPARE(dialog.Counter()->text(), QStringLiteral("%1 / %1 字节(100%)").arg(m_threeZip.size()));
 }
 
 void TestTransferDlg::counterWithoutLength()

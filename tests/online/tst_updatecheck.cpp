@@ -95,10 +95,10 @@ void TestUpdateCheck::init()
     QVERIFY(QDir().mkpath(Folder() + "data"));
     const QDate today = QDate::currentDate();
     QVERIFY(WriteAll(Folder() + "data/randid.txt", QStringLiteral("%1,%2,%3:123")
-                                                      .arg(today.year())
-                                                      .arg(today.month())
-                                                      .arg(today.day())
-                                                      .toLatin1()));
+                                                       .arg(today.year())
+                                                       .arg(today.month())
+                                                       .arg(today.day())
+                                                       .toLatin1()));
 }
 
 void TestUpdateCheck::cleanup()
@@ -123,8 +123,8 @@ void TestUpdateCheck::RunCheck(const QByteArray& configuration, const QString& s
     QVERIFY(m_server.PutAnswer("scribora/main.asp?v=100&rid=123", configuration));
     CUpdateCheck check(Settings(server));
     int done = 0;
-    connect(&check, &CUpdateCheck::configurationDone, this, [&] { ++done; },
-            Qt::QueuedConnection);
+    connect(
+        &check, &CUpdateCheck::configurationDone, this, [&] { ++done; }, Qt::QueuedConnection);
     check.Start();
     QTRY_VERIFY_WITH_TIMEOUT(check.IsFinished(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(done, 1, 5000);
@@ -138,8 +138,7 @@ void TestUpdateCheck::dailyRandomId_data()
     QTest::newRow("same day") << QByteArray("2014,5,7:123") << QDate(2014, 5, 7) << 123;
     QTest::newRow("next day") << QByteArray("2014,5,7:123") << QDate(2014, 5, 8) << -1;
     QTest::newRow("does not parse") << QByteArray("garbage") << QDate(2014, 5, 7) << -1;
-    QTest::newRow("number missing is 0")
-        << QByteArray("2014,5,7") << QDate(2014, 5, 7) << 0;
+    QTest::newRow("number missing is 0") << QByteArray("2014,5,7") << QDate(2014, 5, 7) << 0;
     QTest::newRow("missing file") << QByteArray() << QDate(2014, 5, 7) << -1;
     QTest::newRow("default date") << QByteArray("x") << QDate(2000, 1, 1) << 0;
 }
@@ -227,8 +226,8 @@ void TestUpdateCheck::configurationDoneInEveryCase_data()
     QTest::newRow("complete answer") << QString() << kHead + kTail << true;
     QTest::newRow("garbage") << QString() << QByteArray("\x01\x02garbage") << false;
     QTest::newRow("marker at position 0") << QString() << kTail + kHead << false;
-    QTest::newRow("unreachable server") << QStringLiteral("http://127.0.0.1:1") << kHead + kTail
-                                        << false;
+    QTest::newRow("unreachable server")
+        << QStringLiteral("http://127.0.0.1:1") << kHead + kTail << false;
 }
 
 void TestUpdateCheck::configurationDoneInEveryCase()
@@ -277,7 +276,8 @@ void TestUpdateCheck::fileList()
     entry(Md5Hex("x"), "/tmp/outside.txt", base + "f_missing.txt");
     entry(Md5Hex("x"), "C:\\outside.txt", base + "f_missing.txt");
     // Programs: only signed ones go in place, and they become executable.
-    const QByteArray unsignedProgram = "\x7f" "ELF unsigned program";
+    const QByteArray unsignedProgram = "\x7f"
+                                       "ELF unsigned program";
     QVERIFY(m_server.Put("f_scribora", unsignedProgram));
     entry(Md5Hex(unsignedProgram), "data\\scribora", base + "f_scribora");
     const QByteArray signedLibrary = Signed("library bytes");
@@ -286,7 +286,8 @@ void TestUpdateCheck::fileList()
     const QByteArray script = "#!/bin/sh\necho hi\n";
     QVERIFY(m_server.Put("f_script", script));
     entry(Md5Hex(script), "data\\script.txt", base + "f_script");
-    const QByteArray otherKey = OnlineFixtures::Signed("other key", CodeSigner::GenerateKeyPair().privatePem);
+    const QByteArray otherKey =
+        OnlineFixtures::Signed("other key", CodeSigner::GenerateKeyPair().privatePem);
     QVERIFY(m_server.Put("f_other.exe", otherKey));
     entry(Md5Hex(otherKey), "data\\other.exe", base + "f_other.exe");
     // A download that fails: only its first line.
@@ -300,13 +301,15 @@ void TestUpdateCheck::fileList()
     QVERIFY(m_server.Put("f_mixed", "new mixed"));
     entry(Md5Hex("new mixed"), "DATA\\mixed.TXT", base + "f_mixed");
 
-    const QByteArray configuration = kHead + "[FILE_LIST_BEGIN]\r\n// a comment line\r\n" +
-                                     list + "[FILE_LIST_END]\r\n" + kTail;
+    const QByteArray configuration =
+        kHead + "[FILE_LIST_BEGIN]\r\n// a comment line\r\n" + list + "[FILE_LIST_END]\r\n" + kTail;
     RunCheck(configuration);
     if (QTest::currentTestFailed())
         return;
 
-    auto len = [](const QByteArray& bytes) { return QStringLiteral("FileLength:%1").arg(bytes.size()); };
+    auto len = [](const QByteArray& bytes) {
+        return QStringLiteral("FileLength:%1").arg(bytes.size());
+    };
     const QStringList expected = {
         QStringLiteral("检测更新"),
         QStringLiteral("更新文件:data\\sub\\missing.txt ...."),
@@ -416,7 +419,9 @@ void TestUpdateCheck::installList()
     QCOMPARE(LogLines(Folder() + "data/update.txt"),
              QStringList({QStringLiteral("检测更新"), QStringLiteral("更新完成")}));
 
-    auto len = [](const QByteArray& bytes) { return QStringLiteral("FileLength:%1").arg(bytes.size()); };
+    auto len = [](const QByteArray& bytes) {
+        return QStringLiteral("FileLength:%1").arg(bytes.size());
+    };
     const QStringList expected = {
         QStringLiteral("检测更新"),
         QStringLiteral("更新文件:LOCAL_PATHdata\\new.txt ...."),
@@ -455,10 +460,9 @@ void TestUpdateCheck::installList()
 void TestUpdateCheck::secondListWithoutFirstIsIgnored()
 {
     QVERIFY(m_server.Put("h_new.txt", "new"));
-    const QByteArray configuration = kHead + "[FILE_LIST2_BEGIN]\r\nFILE " + Md5Hex("new") +
-                                     " LOCAL_PATHdata\\new.txt " +
-                                     m_server.Url("/h_new.txt").toLatin1() +
-                                     "\r\n[FILE_LIST2_END]\r\n" + kTail;
+    const QByteArray configuration =
+        kHead + "[FILE_LIST2_BEGIN]\r\nFILE " + Md5Hex("new") + " LOCAL_PATHdata\\new.txt " +
+        m_server.Url("/h_new.txt").toLatin1() + "\r\n[FILE_LIST2_END]\r\n" + kTail;
     RunCheck(configuration);
     if (QTest::currentTestFailed())
         return;
@@ -474,8 +478,8 @@ void TestUpdateCheck::stopEndsAWaitingCheck()
     settings.startDelayMs = 60000;
     CUpdateCheck check(settings);
     int done = 0;
-    connect(&check, &CUpdateCheck::configurationDone, this, [&] { ++done; },
-            Qt::DirectConnection);
+    connect(
+        &check, &CUpdateCheck::configurationDone, this, [&] { ++done; }, Qt::DirectConnection);
     QElapsedTimer clock;
     clock.start();
     check.Start();
