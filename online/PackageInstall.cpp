@@ -8,13 +8,16 @@
 #include "platform/CodeSignature.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 bool InstallPackage(const QString& archive, const QString& digest, const QString& target,
-                    const QString& scratchFolder, const QByteArray& publisherKey)
+                    const QString& scratchParent, const QByteArray& publisherKey)
 {
-    CreateFolderPath(scratchFolder);
+    CreateFolderPath(scratchParent);
+    QTemporaryDir scratch(scratchParent + QStringLiteral("unpack-XXXXXX"));
     QString unpacked;
-    if (UnpackFirstEntry(archive, unpacked, scratchFolder) != 0)
+    if (!scratch.isValid() ||
+        UnpackFirstEntry(archive, unpacked, scratch.path() + QStringLiteral("/")) != 0)
         return false;
     bool placed = false;
     QString actual;

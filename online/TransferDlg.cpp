@@ -208,8 +208,7 @@ void CTransferDlg::StartWorker()
                 const int code = transfer.DownloadWithProgress(url, file, &progress);
                 file.close();
                 if (code == CInetTransfer::Finished)
-                    InstallPackage(archive, digest, target, dataFolder + QStringLiteral("unpack/"),
-                                   key);
+                    InstallPackage(archive, digest, target, dataFolder, key);
                 if (!run->Stopped())
                     run->Post(run,
                               [](CTransferDlg* dialog) { dialog->FinishRun(QDialog::Accepted); });

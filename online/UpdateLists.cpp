@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace UpdateLists
 {
@@ -29,7 +30,6 @@ constexpr int kMaxUrlChars = 254;
 constexpr int kMaxEntries = 100000;
 
 const QString kTempName = QStringLiteral("data/data_tmp.dat");
-const QString kUnpackFolder = QStringLiteral("data/unpack/");
 
 QStringList SplitFields(const QString& line)
 {
@@ -72,11 +72,15 @@ void DownloadEntry(const Context& context, const Entry& entry, QStringList& log)
     log << LengthText(QFileInfo(temp).size());
 
     QString work = temp;
+    // A package unpacks into a folder of its own: its entry name can never meet a file of
+    // data/ or of a transfer dialog's job running at the same time.
+    QTemporaryDir scratch(context.programFolder + QStringLiteral("data/unpack-XXXXXX"));
     if (entry.package) {
-        const QString scratch = context.programFolder + kUnpackFolder;
-        CreateFolderPath(scratch);
         QString unpacked;
-        work = UnpackFirstEntry(temp, unpacked, scratch) == 0 ? unpacked : QString();
+        work = scratch.isValid() &&
+                       UnpackFirstEntry(temp, unpacked, scratch.path() + QStringLiteral("/")) == 0
+                   ? unpacked
+                   : QString();
     }
     bool placed = false;
     if (!work.isEmpty() && Digest(work) == entry.digest) {

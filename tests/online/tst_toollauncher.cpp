@@ -46,7 +46,7 @@ public:
         CInetTransfer transfer;
         const QString archive = m_scratch + QStringLiteral("test.zip");
         if (transfer.DownloadToFile(url, archive) == CInetTransfer::Finished)
-            InstallPackage(archive, digest, target, m_scratch + QStringLiteral("unpack/"), m_key);
+            InstallPackage(archive, digest, target, m_scratch, m_key);
     }
     void ShowMessage(const QString& text) override { messages << text; }
     void OpenWebPage(const QString& url) override { pages << url; }

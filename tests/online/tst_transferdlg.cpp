@@ -146,7 +146,7 @@ void TestTransferDlg::packageJobs()
     QVERIFY(QFileInfo::exists(Folder() + QStringLiteral("data/test_%1.zip").arg(first + 1)));
     QCOMPARE(ReadAll(Folder() + QStringLiteral("data/test_%1.zip").arg(first + 1)), m_threeZip);
     QVERIFY(!QFileInfo::exists(Folder() + "data/three.txt"));
-    QVERIFY(QDir(Folder() + "data/unpack").isEmpty());
+    QVERIFY(QDir(Folder() + "data").entryList({"unpack*"}, QDir::AllEntries).isEmpty());
     QCOMPARE(dialog.Counter()->text(), QStringLiteral("%1 / %1 字节(100%)").arg(m_threeZip.size()));
 }
 

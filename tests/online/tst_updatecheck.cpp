@@ -376,7 +376,7 @@ void TestUpdateCheck::fileList()
     // The unpacked entry named main.htm did not touch the configuration.
     QCOMPARE(ReadAll(Folder() + "data/main.htm"), configuration);
     QVERIFY(!QFileInfo::exists(Folder() + "data/data_tmp.dat"));
-    QVERIFY(QDir(Folder() + "data/unpack").isEmpty());
+    QVERIFY(QDir(Folder() + "data").entryList({"unpack*"}, QDir::AllEntries).isEmpty());
     // The current file was not fetched; the hostile ones were not either.
     const QStringList requests = m_server.Requests();
     QVERIFY(!requests.contains("/current.txt"));
