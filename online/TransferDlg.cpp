@@ -120,6 +120,10 @@ CTransferDlg::CTransferDlg(const QString& programFolder, QWidget* parent)
     m_stop->setAutoDefault(false);
     m_stop->setDefault(false);
     connect(m_stop, &QPushButton::clicked, this, &CTransferDlg::OnStop);
+    m_animation = new QTimer(this);
+    m_animation->setObjectName(QStringLiteral("animationTimer"));
+    m_animation->setInterval(kAnimationMs);
+    connect(m_animation, &QTimer::timeout, this, &CTransferDlg::AnimateStatus);
 }
 
 CTransferDlg::~CTransferDlg()
@@ -156,13 +160,10 @@ int CTransferDlg::DoModal()
     m_stop->setEnabled(true);
     m_stop->setText(QStringLiteral("停止传送数据"));
 
-    QTimer animation;
-    animation.setInterval(kAnimationMs);
-    connect(&animation, &QTimer::timeout, this, &CTransferDlg::OnTimer);
-    animation.start();
+    m_animation->start();
     StartWorker();
     const int result = exec();
-    animation.stop();
+    m_animation->stop();
     {
         std::lock_guard<std::mutex> lock(m_run->mutex);
         m_run->dialog = nullptr;
@@ -225,7 +226,7 @@ void CTransferDlg::FinishRun(int result)
     done(result);
 }
 
-void CTransferDlg::OnTimer()
+void CTransferDlg::AnimateStatus()
 {
     if (m_dotCount > 5)
         m_dotCount = 0;

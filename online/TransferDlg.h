@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 struct TransferRun;
 
 // The small modal dialog that runs one transfer job on a worker thread while the user watches
@@ -42,6 +43,9 @@ public:
     // Waits until every worker that dialogs started has ended; false after timeoutMs.
     static bool WaitForWorkers(int timeoutMs);
 
+    // One step of the status line's dots (timer 1, every 500 ms while a job runs).
+    void AnimateStatus();
+
     QLabel* StatusLine() const { return m_status; }
     QLabel* Counter() const { return m_counter; }
     QProgressBar* ProgressBar() const { return m_progress; }
@@ -53,7 +57,6 @@ protected:
     void reject() override;
 
 private:
-    void OnTimer();
     void OnStop();
     void StartWorker();
     void FinishRun(int result);
@@ -63,6 +66,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_counter = nullptr;
     QPushButton* m_stop = nullptr;
+    QTimer* m_animation = nullptr;
     QString m_dots;
     int m_dotCount = 0;
     std::shared_ptr<TransferRun> m_run;

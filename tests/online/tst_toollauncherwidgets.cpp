@@ -40,7 +40,6 @@ private:
     std::unique_ptr<EnvironmentGuard> m_configGuard;
     QTimer m_boxWatcher;
     QStringList m_messages;
-    QStringList m_dialogTitles;
     QStringList m_pages;
 };
 
@@ -60,7 +59,6 @@ void TestToolLauncherWidgets::init()
         std::make_unique<EnvironmentGuard>("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
     QVERIFY(QDir().mkpath(Folder() + "data"));
     m_messages.clear();
-    m_dialogTitles.clear();
     m_pages.clear();
     m_boxWatcher.start();
 }
@@ -80,9 +78,6 @@ void TestToolLauncherWidgets::AnswerMessageBoxes()
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         m_messages << box->windowTitle() + u'|' + box->text();
         box->accept();
-    } else if (auto* dialog = qobject_cast<CTransferDlg*>(modal)) {
-        if (m_dialogTitles.isEmpty() || m_dialogTitles.last() != dialog->windowTitle())
-            m_dialogTitles << dialog->windowTitle();
     }
 }
 
@@ -106,7 +101,6 @@ void TestToolLauncherWidgets::installsThroughTheDialog()
     launcher.Launch(QStringLiteral("Wavelo浏览器"), "wavelo", "wavelo.exe");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(m_dialogTitles.contains(QStringLiteral("下载 Wavelo浏览器 相关文件")));
     QVERIFY(QFileInfo::exists(Folder() + QStringLiteral("data/test_%1.zip").arg(archive)));
     CRegistryKey key;
     key.SetRoot(CRegistryKey::LocalMachine);

@@ -168,16 +168,25 @@ void TestTransferDlg::stopSlowJob()
     CTransferDlg dialog(Folder());
     SetPackage(dialog, m_server.Url("/slow/slow.zip"), QString(Md5Hex("x")),
                Folder() + "never.txt");
+    // Stopped once the first piece has arrived (or after 10 s, and then the check below fails).
     QString counterSeen;
-    QTimer::singleShot(1500, &dialog, [&] {
-        counterSeen = dialog.Counter()->text();
+    QElapsedTimer sinceStop;
+    bool waited = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        const QString text = dialog.Counter()->text();
+        if (!text.contains(u'%') && !waited)
+            return;
+        poll.stop();
+        counterSeen = text;
+        sinceStop.start();
         QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
     });
-    QElapsedTimer clock;
-    clock.start();
+    QTimer::singleShot(10000, &dialog, [&] { waited = true; });
+    poll.start(50);
     QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));
     // The whole answer takes 20 s; the dialog closes at once.
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(sinceStop.isValid() && sinceStop.elapsed() < 3000);
     QVERIFY(counterSeen.contains(QStringLiteral(" / 102400 字节(")));
     QCOMPARE(dialog.StopButton()->text(), QStringLiteral("正在停止"));
     QVERIFY(!dialog.StopButton()->isEnabled());
@@ -216,22 +225,33 @@ void TestTransferDlg::enterAndEscDoNothing()
 void TestTransferDlg::dotsCycle()
 {
     CTransferDlg dialog(Folder());
+    const QString base = QStringLiteral("数据传送中");
+    QStringList seen;
+    for (int i = 0; i < 8; ++i) {
+        dialog.AnimateStatus();
+        seen << dialog.StatusLine()->text();
+    }
+    QCOMPARE(seen, QStringList({base + ".", base + "..", base + "...", base + "....",
+                                base + ".....", base + "......", base + ".", base + ".."}));
+
+    // While a job runs, timer 1 drives it every 500 ms; a new run starts without dots.
+    auto* timer = dialog.findChild<QTimer*>(QStringLiteral("animationTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 500);
     SetPackage(dialog, m_server.Url("/slow/slow.zip"), QString(Md5Hex("x")),
                Folder() + "never.txt");
-    QStringList seen;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, &dialog, [&] {
-        const QString text = dialog.StatusLine()->text();
-        if (seen.isEmpty() || seen.last() != text)
-            seen << text;
-        if (seen.size() >= 8)
-            dialog.StopButton()->click();
+    QString atStart;
+    bool activeWhileRunning = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        atStart = dialog.StatusLine()->text();
+        activeWhileRunning = timer->isActive();
     });
-    sampler.start(50);
+    QTimer::singleShot(1300, &dialog, [&] { dialog.StopButton()->click(); });
     QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));
-    const QString base = QStringLiteral("数据传送中");
-    QCOMPARE(seen, QStringList({base, base + ".", base + "..", base + "...", base + "....",
-                                base + ".....", base + "......", base + "."}));
+    QCOMPARE(atStart, base);
+    QVERIFY(activeWhileRunning);
+    QVERIFY(dialog.StatusLine()->text().startsWith(base + "."));
+    QVERIFY(!timer->isActive());
 }
 
 QTEST_MAIN(TestTransferDlg)
