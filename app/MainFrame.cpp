@@ -110,7 +110,7 @@ void CMainFrame::OnCommand(int commandId)
     case CommandId::GameBox:
         if (IToolLauncher* launcher = m_pages->ToolLauncher())
             launcher->Launch(QStringLiteral("Zentari游戏盒子"), QStringLiteral("zentari"),
-                             QStringLiteral("zentari"));
+                             QStringLiteral("zentari.exe"));
         break;
     case CommandId::HotNovels:
         OpenConfiguredPage(QStringLiteral("[BUTTON_WEB_HOT_V2]"),

@@ -8,7 +8,13 @@
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
 #include "novel/NovelWorkspace.h"
+#include "online/ServerEndpoints.h"
+#include "online/ToolLauncher.h"
+#include "online/ToolLauncherWidgets.h"
+#include "online/TransferDlg.h"
+#include "online/UpdateCheck.h"
 #include "online/UpdateHandOver.h"
+#include "platform/CodeSignature.h"
 #include "platform/ProcessUser.h"
 #include "platform/TerminationSignals.h"
 
@@ -84,14 +90,46 @@ bool CScriboraApp::InitInstance()
     QObject::connect(termination, &CTerminationSignals::terminationRequested, m_frame.get(),
                      &QWidget::close);
     m_frame->show();
+    StartOnlineServices();
     return true;
+}
+
+void CScriboraApp::StartOnlineServices()
+{
+    CPageManager* pages = m_frame->Pages();
+    CToolLauncher::Settings tools{
+        m_programFolder, GetProgramFilesFolder(), ServerEndpoints::UpdateServer(m_programFolder),
+        ServerEndpoints::WebSite(m_programFolder), CodeSignature::PublisherKey()};
+    m_launcherUi = std::make_unique<CToolLauncherWidgets>(
+        m_programFolder, tools.publisherKey, m_frame.get(),
+        [pages](const QString& url) { pages->OpenWebPage(url); });
+    m_launcher = std::make_unique<CToolLauncher>(tools, *m_launcherUi);
+    pages->SetToolLauncher(m_launcher.get());
+
+    CUpdateCheck::Settings update;
+    update.programFolder = m_programFolder;
+    update.programsFolder = GetProgramFilesFolder();
+    update.updateServer = tools.updateServer;
+    update.publisherKey = tools.publisherKey;
+    m_updateCheck = std::make_unique<CUpdateCheck>(update);
+    // Emitted on the check's thread; the frame's timer starts on the window's thread.
+    QObject::connect(m_updateCheck.get(), &CUpdateCheck::configurationDone, m_frame.get(),
+                     &CMainFrame::StartMainUrlTimer, Qt::QueuedConnection);
+    m_updateCheck->Start();
 }
 
 int CScriboraApp::ExitInstance()
 {
+    // The check's thread ends at its next piece; a transfer dialog's worker likewise.
+    m_updateCheck.reset();
+    if (m_frame)
+        m_frame->Pages()->SetToolLauncher(nullptr);
+    m_launcher.reset();
+    m_launcherUi.reset();
+    CTransferDlg::WaitForWorkers(10000);
     m_frame.reset();
     m_workspace.reset();
-    if (UpdateHandOver::IsUpdatePending(m_programFolder))
+    if (UpdateHandOver::IsUpdatePending(m_programFolder, CodeSignature::PublisherKey()))
         UpdateHandOver::StartUpdater(m_programFolder);
     return 0;
 }

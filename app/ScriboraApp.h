@@ -6,6 +6,9 @@
 
 class CMainFrame;
 class CNovelWorkspace;
+class CToolLauncher;
+class CToolLauncherWidgets;
+class CUpdateCheck;
 
 // The application: start-up in a fixed order (program folder, data folder, frame settings, the
 // main frame with its main page) and the exit step that hands a downloaded program to the
@@ -35,8 +38,13 @@ public:
     const QString& ProgramFolder() const { return m_programFolder; }
 
 private:
+    void StartOnlineServices();
+
     QString m_programFolder;
     // Declared before the frame, so the pages that use it go first.
     std::unique_ptr<CNovelWorkspace> m_workspace;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CToolLauncherWidgets> m_launcherUi;
+    std::unique_ptr<CToolLauncher> m_launcher;
+    std::unique_ptr<CUpdateCheck> m_updateCheck;
 };

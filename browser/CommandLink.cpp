@@ -1,6 +1,7 @@
 #include "browser/CommandLink.h"
 
 #include "base/FieldArray.h"
+#include "browser/NavigationText.h"
 
 namespace
 {
@@ -40,11 +41,15 @@ bool IsPlainFileName(QStringView name)
 
 CommandLink ParseCommandLink(QStringView url)
 {
+    // Fields first, then their text: an escaped "|" separates as the page meant, while what a
+    // field decodes to can no longer change where the fields end.
+    QString separated = url.toString();
+    separated.replace(QStringLiteral("%7C"), QStringLiteral("|"), Qt::CaseInsensitive);
     CFieldArray fields;
-    fields.Split(url, u'|');
+    fields.Split(separated, u'|');
     CommandLink link;
-    link.kind = fields.Field(1);
-    QString arguments = fields.Field(2);
+    link.kind = NavigationText(fields.Field(1).toUtf8());
+    QString arguments = NavigationText(fields.Field(2).toUtf8());
     arguments.replace(kArgumentSeparator, QStringLiteral("\n"));
 
     CFieldArray values;

@@ -16,7 +16,9 @@ struct CommandLink {
     bool namesSafe = false;
 };
 
-// Whether the address contains the command marker (letter case significant).
+// Whether the address, as the engine delivers it (percent-encoded), contains the command marker
+// (letter case significant). A marker that appears only escaped, for example inside a redirect
+// address in a query, does not count.
 bool IsCommandLink(QStringView url);
 
 // Whether a command link's kind asks to start a program: "exe" in any ASCII letter case.
@@ -26,5 +28,6 @@ bool IsExeKind(QStringView kind);
 // starting with "-".
 bool IsPlainFileName(QStringView name);
 
-// Splits a command link into its fields; missing fields are empty.
+// Splits a command link into its fields at "|" or its escaped form "%7C", then decodes each
+// field (NavigationText); missing fields are empty.
 CommandLink ParseCommandLink(QStringView url);

@@ -1,6 +1,5 @@
 #include "browser/HostPage.h"
 
-#include "browser/NavigationText.h"
 #include "browser/WebBrowser.h"
 #include "browser/WebBrowser2.h"
 
@@ -54,7 +53,9 @@ bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     Q_UNUSED(type);
     Q_UNUSED(isMainFrame);
-    return m_events && m_events->OnBeforeNavigate(NavigationText(url.toEncoded()));
+    // Handed over encoded: a command marker escaped inside another parameter must stay escaped
+    // until the link has been split into its fields.
+    return m_events && m_events->OnBeforeNavigate(QString::fromLatin1(url.toEncoded()));
 }
 
 QWebEnginePage* CHostPage::createWindow(WebWindowType type)

@@ -13,7 +13,8 @@ class IWebBrowserEvents
 public:
     virtual ~IWebBrowserEvents() = default;
 
-    // Before any navigation of the top document or of a frame; false cancels it.
+    // Before any navigation of the top document or of a frame; false cancels it. url is the
+    // address as the engine delivers it, percent-encoded (see NavigationText.h for its text).
     virtual bool OnBeforeNavigate(const QString& url) = 0;
     // A link or script asks for a new window: the browser that shall load the requested
     // document (the browser of a new page), or nullptr to refuse.

@@ -30,3 +30,10 @@ QStringList CKeyFile::GetList(const QString& beginKey, const QString& endMarker,
         entries.append(line);
     return entries;
 }
+
+bool CKeyFile::HasKey(const QString& key)
+{
+    m_lines.Rewind();
+    QString line;
+    return m_lines.FindLine(key, line);
+}

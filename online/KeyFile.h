@@ -19,6 +19,8 @@ public:
 
     // The value after the first line equal to key (ASCII case ignored), or "" when missing.
     QString GetValue(const QString& key);
+    // Whether a line equal to key (ASCII case ignored) is present.
+    bool HasKey(const QString& key);
     // The entries between beginKey and the first line equal to endMarker (case-sensitive) or
     // the end of the text; at most max of them.
     QStringList GetList(const QString& beginKey, const QString& endMarker, int max);

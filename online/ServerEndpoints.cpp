@@ -4,6 +4,13 @@
 
 #include <QUrl>
 
+#ifndef SCRIBORA_UPDATE_SERVER
+#define SCRIBORA_UPDATE_SERVER "http://update.scribora.cn"
+#endif
+#ifndef SCRIBORA_WEB_SITE
+#define SCRIBORA_WEB_SITE "http://www.scribora.cn"
+#endif
+
 namespace ServerEndpoints
 {
 
@@ -11,8 +18,9 @@ namespace
 {
 
 const char kSettingsFile[] = "data/server.ini";
-const char kDefaultUpdateServer[] = "http://update.scribora.cn";
-const char kDefaultWebSite[] = "http://www.scribora.cn";
+// Build settings (SCRIBORA_UPDATE_SERVER, SCRIBORA_WEB_SITE).
+const char kDefaultUpdateServer[] = SCRIBORA_UPDATE_SERVER;
+const char kDefaultWebSite[] = SCRIBORA_WEB_SITE;
 
 } // namespace
 

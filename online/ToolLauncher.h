@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Starts a companion tool of the maker, downloading it on first use. Command links in web pages
@@ -11,4 +12,45 @@ public:
 
     virtual void Launch(const QString& displayName, const QString& toolId,
                         const QString& programFile) = 0;
+};
+
+class IToolLauncherUi;
+
+// The tools launcher: starts a tool from the folder recorded in the key store, or asks the
+// update server how to get it, downloads and checks its files, starts it and records it.
+class CToolLauncher : public IToolLauncher
+{
+public:
+    struct Settings {
+        QString programFolder;  // ends with "/": LOCAL_PATH
+        QString programsFolder; // ends with "/": PROGRESS_PATH
+        QString updateServer;   // absolute address without trailing slash
+        QString webSite;        // absolute address without trailing slash
+        QByteArray publisherKey;
+    };
+
+    CToolLauncher(const Settings& settings, IToolLauncherUi& ui);
+
+    void Launch(const QString& displayName, const QString& toolId,
+                const QString& programFile) override;
+
+    // 0 when the recorded tool was started, 1 when it is not installed.
+    int RunInstalledTool(const QString& toolId, const QString& programFile);
+    // 1 when the tool was started or the user was told where to get it, 0 after a failed
+    // download.
+    int InstallTool(const QString& displayName, const QString& toolId, const QString& programFile);
+    QString GetToolPageUrl(const QString& toolId) const;
+    // The tool information request; the display name goes percent-encoded (its GB18030 bytes).
+    QString ToolInfoUrl(const QString& displayName, const QString& toolId) const;
+
+    // The key store sub-key of a tool.
+    static QString RegistryKeyOf(const QString& toolId);
+
+private:
+    QString ReplacePlaceholders(QString path, const QString& toolId) const;
+    QString Confine(const QString& path) const;
+    void FetchTextFile(const QString& title, const QString& url, const QString& local);
+
+    Settings m_settings;
+    IToolLauncherUi& m_ui;
 };

@@ -1,14 +1,16 @@
 #include "online/UpdateHandOver.h"
 
 #include "online/Md5.h"
+#include "platform/CodeSignature.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 namespace UpdateHandOver
 {
 
-bool IsUpdatePending(const QString& programFolder)
+bool IsUpdatePending(const QString& programFolder, const QByteArray& publisherKey)
 {
     const QString downloaded = programFolder + QStringLiteral("data/scribora");
     if (!QFileInfo(downloaded).isFile())
@@ -17,7 +19,12 @@ bool IsUpdatePending(const QString& programFolder)
     QString oldDigest;
     DigestFile(downloaded, newDigest);
     DigestFile(programFolder + QStringLiteral("scribora"), oldDigest);
-    return newDigest != oldDigest;
+    if (newDigest == oldDigest)
+        return false;
+    if (CodeSignature::VerifyFile(downloaded, publisherKey))
+        return true;
+    QFile::remove(downloaded);
+    return false;
 }
 
 bool StartUpdater(const QString& programFolder)

@@ -47,6 +47,10 @@ void TestCommandLink::isCommandLink_data()
     QTest::newRow("marker partly in capitals") << "http://h/a?cmd=Wavelo_cmd|exe" << false;
     QTest::newRow("pipe in an ordinary address") << "http://h/a?x=1|exe|A**TAB**b" << false;
     QTest::newRow("marker cut short") << "http://h/a?cmd=wavelo_cm|exe" << false;
+    QTest::newRow("marker escaped inside a redirect address")
+        << "http://h/go?to=http%3A%2F%2Fx%2F%3Fcmd%3Dwavelo_cmd%7Cexe%7CA**TAB**b**TAB**c" << false;
+    QTest::newRow("marker with escaped pipes as delivered")
+        << "http://h/a?cmd=wavelo_cmd%7Cexe%7CA**TAB**b**TAB**c" << true;
 }
 
 void TestCommandLink::isCommandLink()
@@ -124,6 +128,29 @@ void TestCommandLink::parse_data()
                                                      << "A**tab**b"
                                                      << "c"
                                                      << "" << false;
+    QTest::newRow("escaped pipes as the engine delivers them")
+        << kBase + "%7Cexe%7CWavelo%E6%B5%8F%E8%A7%88%E5%99%A8**TAB**wavelo**TAB**wavelo.exe"
+        << "exe" << QStringLiteral("Wavelo浏览器") << "wavelo"
+        << "wavelo.exe" << true;
+    QTest::newRow("escaped pipe in lower case") << kBase + "%7cexe%7cA**TAB**b**TAB**c"
+                                                << "exe"
+                                                << "A"
+                                                << "b"
+                                                << "c" << true;
+    QTest::newRow("gbk name") << kBase + "%7Cexe%7C%D3%CE%CF%B7**TAB**zentari**TAB**zentari.exe"
+                              << "exe" << QStringLiteral("游戏") << "zentari"
+                              << "zentari.exe" << true;
+    QTest::newRow("escaped percent stays text") << kBase + "|exe|A%257Cb**TAB**c**TAB**d"
+                                                << "exe"
+                                                << "A%7Cb"
+                                                << "c"
+                                                << "d" << true;
+    QTest::newRow("escaped slash in the tool id is refused")
+        << kBase + "|exe|A**TAB**..%2F..%2Fbin**TAB**c"
+        << "exe"
+        << "A"
+        << "../../bin"
+        << "c" << false;
     QTest::newRow("tool id climbs out") << kBase + "|exe|A**TAB**../../bin**TAB**c"
                                         << "exe"
                                         << "A"

@@ -1,6 +1,7 @@
 #include "RecordingHost.h"
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
+#include "browser/NavigationText.h"
 #include "browser/WebFonts.h"
 #include "support/PageServer.h"
 #include "support/ScriptMessages.h"
@@ -288,7 +289,8 @@ void TestWebBrowser::commandLinkIsRefused()
     // The page receives the link as written, readable by the launcher decision.
     const QStringList commands = host->navigations.filter(QStringLiteral("cmd=wavelo_cmd"));
     QCOMPARE(commands.size(), 1);
-    QCOMPARE(commands.first(), m_server.Url(kCommandPath));
+    // Delivered encoded; its text is the link as written.
+    QCOMPARE(NavigationText(commands.first().toLatin1()), m_server.Url(kCommandPath));
     const CommandLinkAction action = RunCommandLink(commands.first());
     QCOMPARE(action.kind, CommandLinkAction::Launch);
     QCOMPARE(action.displayName, QStringLiteral("Wavelo浏览器"));

@@ -1,10 +1,12 @@
 // The hand-over at exit: when a downloaded program waits in data/, and how the outside updater
 // "zorvex" is started (a real script stands in for it and reports how it was run).
+#include "OnlineFixtures.h"
 #include "online/UpdateHandOver.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -20,6 +22,13 @@ const char kRecordingUpdater[] = "#!/bin/sh\n"
                                  "\"$out\"\n";
 
 enum Download { Absent, File, Folder };
+
+// A throwaway publisher key for the whole run.
+const CodeSigner::KeyPair& Keys()
+{
+    static const CodeSigner::KeyPair keys = CodeSigner::GenerateKeyPair();
+    return keys;
+}
 
 } // namespace
 
@@ -66,6 +75,7 @@ void TestUpdateHandOver::updatePending_data()
     QTest::addColumn<Download>("download");
     QTest::addColumn<QByteArray>("downloaded");
     QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("kept");
 
     const QByteArray program = QByteArray("\x7f"
                                           "ELF") +
@@ -73,11 +83,18 @@ void TestUpdateHandOver::updatePending_data()
     QByteArray oneByteOff = program;
     oneByteOff[2000] = 'b';
 
-    QTest::newRow("nothing downloaded") << program << Absent << QByteArray() << false;
-    QTest::newRow("same bytes") << program << File << program << false;
-    QTest::newRow("different bytes") << program << File << QByteArray("newer") << true;
-    QTest::newRow("same size, one byte differs") << program << File << oneByteOff << true;
-    QTest::newRow("a folder in its place") << program << Folder << QByteArray() << false;
+    const QByteArray newer = OnlineFixtures::Signed("newer", Keys().privatePem);
+    const QByteArray signedOff = OnlineFixtures::Signed(oneByteOff, Keys().privatePem);
+    const QByteArray otherKey =
+        OnlineFixtures::Signed("newer", CodeSigner::GenerateKeyPair().privatePem);
+    QTest::newRow("nothing downloaded") << program << Absent << QByteArray() << false << false;
+    QTest::newRow("same bytes") << program << File << program << false << true;
+    QTest::newRow("different bytes, signed") << program << File << newer << true << true;
+    QTest::newRow("one byte differs, signed") << program << File << signedOff << true << true;
+    QTest::newRow("different bytes, unsigned")
+        << program << File << QByteArray("newer") << false << false;
+    QTest::newRow("different bytes, another key") << program << File << otherKey << false << false;
+    QTest::newRow("a folder in its place") << program << Folder << QByteArray() << false << true;
 }
 
 void TestUpdateHandOver::updatePending()
@@ -95,7 +112,9 @@ void TestUpdateHandOver::updatePending()
     if (download == Folder)
         QVERIFY(QDir().mkpath(folder + QStringLiteral("data/scribora")));
 
-    QCOMPARE(UpdateHandOver::IsUpdatePending(folder), pending);
+    QCOMPARE(UpdateHandOver::IsUpdatePending(folder, Keys().publicKey), pending);
+    QFETCH(bool, kept);
+    QCOMPARE(QFileInfo::exists(folder + QStringLiteral("data/scribora")), kept);
 }
 
 void TestUpdateHandOver::updaterStartedInProgramFolder_data()

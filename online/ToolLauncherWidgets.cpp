@@ -1,0 +1,59 @@
+#include "online/ToolLauncherWidgets.h"
+
+#include "online/TransferDlg.h"
+
+#include <QMessageBox>
+
+CToolLauncherWidgets::CToolLauncherWidgets(const QString& programFolder,
+                                           const QByteArray& publisherKey, QWidget* window,
+                                           PageOpener openPage)
+    : m_programFolder(programFolder), m_publisherKey(publisherKey), m_window(window),
+      m_openPage(std::move(openPage))
+{
+}
+
+CToolLauncherWidgets::~CToolLauncherWidgets() = default;
+
+CTransferDlg& CToolLauncherWidgets::Dialog()
+{
+    // The dialog has no parent window, as in the original; it is modal to the application.
+    if (!m_dialog)
+        m_dialog = std::make_unique<CTransferDlg>(m_programFolder);
+    m_dialog->m_publisherKey = m_publisherKey;
+    return *m_dialog;
+}
+
+void CToolLauncherWidgets::FetchText(const QString& title, const QString& url, QByteArray& answer)
+{
+    CTransferDlg& dialog = Dialog();
+    dialog.m_kind = CTransferDlg::JOB_FETCH_TEXT;
+    dialog.m_title = title;
+    dialog.m_url = url;
+    dialog.m_result = &answer;
+    dialog.DoModal();
+    dialog.m_result = nullptr;
+}
+
+void CToolLauncherWidgets::FetchPackage(const QString& title, const QString& url,
+                                        const QString& digest, const QString& target)
+{
+    CTransferDlg& dialog = Dialog();
+    dialog.m_kind = CTransferDlg::JOB_FETCH_PACKAGE;
+    dialog.m_title = title;
+    dialog.m_url = url;
+    dialog.m_digest = digest;
+    dialog.m_target = target;
+    dialog.m_result = nullptr;
+    dialog.DoModal();
+}
+
+void CToolLauncherWidgets::ShowMessage(const QString& text)
+{
+    QMessageBox::information(m_window, QStringLiteral("Scribora"), text);
+}
+
+void CToolLauncherWidgets::OpenWebPage(const QString& url)
+{
+    if (m_openPage)
+        m_openPage(url);
+}
