@@ -10,6 +10,19 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+
+QString CChapterEditor::BoxText(const QPlainTextEdit* box)
+{
+    // The raw text keeps no-break spaces, which the plain-text form turns into blanks; only the
+    // paragraph and line separators of the box become line ends.
+    QString text = box->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
 
 CChapterEditor::CChapterEditor(CNovelStore& store, const Boxes& boxes, QObject* parent)
     : QObject(parent), m_store(store), m_boxes(boxes)
@@ -154,7 +167,7 @@ FileResult CChapterEditor::SaveCurrentChapter()
 {
     if (m_currentId.isEmpty())
         return FileResult::Success();
-    const QString box = m_boxes.text->toPlainText();
+    const QString box = BoxText(m_boxes.text);
     const FileResult written = m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, box);
     if (written)
         m_currentText = box;
@@ -170,8 +183,10 @@ bool CChapterEditor::StoreTextBox()
 {
     if (m_currentId.isEmpty())
         return true;
-    const QString box = m_boxes.text->toPlainText();
-    if (box == m_currentText)
+    const QString box = BoxText(m_boxes.text);
+    // Compared with the text as the box showed it: the box holds a lone CR as a line end, and a
+    // chapter the writer did not touch is not rewritten.
+    if (box == m_currentText || box == m_shownText)
         return true;
     if (!Report(QStringLiteral("保存章节"),
                 m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, box)))
@@ -185,6 +200,9 @@ void CChapterEditor::ShowCurrent()
     m_showing = true;
     m_boxes.name->setText(m_currentName);
     m_boxes.text->setPlainText(m_currentText);
+    // Usually the same text: share it rather than hold a second copy of a long chapter.
+    const QString shown = BoxText(m_boxes.text);
+    m_shownText = shown == m_currentText ? m_currentText : shown;
     m_showing = false;
     EnableBoxes();
     m_boxes.status->UpdateStatusLine();

@@ -49,6 +49,9 @@ public:
     FileResult SaveCurrentChapter();
     FileResult WriteChapterList();
 
+    // The text of a chapter text box as it is stored: paragraphs joined by "\n".
+    static QString BoxText(const QPlainTextEdit* box);
+
     QString CurrentId() const { return m_currentId; }
     QString CurrentName() const { return m_currentName; }
     QString CurrentText() const { return m_currentText; }
@@ -76,5 +79,7 @@ private:
     QString m_currentId;
     QString m_currentName;
     QString m_currentText;
+    // The box's text right after a chapter was shown.
+    QString m_shownText;
     bool m_showing = false;
 };

@@ -58,6 +58,7 @@ private slots:
     void chapterAddSwitchAndDelete();
     void deletingTheLastChapterDisablesTheBoxes();
     void chapterMoves();
+    void untouchedChapterIsNotRewritten();
     void chapterRename();
     void statusLineCountsLinesAndFileBytes();
     void autoSaveFollowsTheStoredPeriod();
@@ -404,6 +405,34 @@ void TestNovelEditPage::chapterMoves()
     QCOMPARE(TestFiles::Bytes(Folder(page->NovelId()) + QStringLiteral("sectionlist.ini")),
              Gb(list->Items().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     QCOMPARE(page->EditCount(), 0);
+}
+
+void TestNovelEditPage::untouchedChapterIsNotRewritten()
+{
+    CNovelEditPage* page = NewNovel();
+    CChapterEditor* chapters = page->Chapters();
+    const QString id = page->NovelId();
+    const QString file =
+        Folder(id) + QStringLiteral("sec_") + chapters->CurrentId() + QStringLiteral(".ini");
+    // A no-break space and a lone CR, as text pasted from elsewhere may hold.
+    const QByteArray odd = Gb(QStringLiteral("第1章 输入章节名称\r\n甲\u00A0乙\r丙"));
+    QVERIFY(TestFiles::Put(file, odd));
+    chapters->AddChapter();
+    CChapterListBox* list = page->ChapterList();
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(TestFiles::Bytes(file), odd);
+
+    // Typing keeps the no-break space.
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    page->ChapterText()->moveCursor(QTextCursor::End);
+    Type(page->ChapterText(), QStringLiteral("丁"));
+    QVERIFY(page->SaveNovel());
+    QVERIFY(TestFiles::Bytes(file).contains(Gb(QStringLiteral("甲\u00A0乙"))));
+    QVERIFY(TestFiles::Bytes(file).endsWith(Gb(QStringLiteral("丙丁"))));
 }
 
 void TestNovelEditPage::chapterRename()
