@@ -47,6 +47,8 @@ private slots:
     void newNovelCommand();
     void deleteCellAsksAboutItsRow();
     void deleteYesRemovesFolderAndRow();
+    void deleteRowWithoutFolder_data();
+    void deleteRowWithoutFolder();
     void clicksOnCells();
     void doubleClickOnDeleteCellAsksThenEdits();
     void enterAndEscAreSwallowed();
@@ -275,6 +277,37 @@ void TestNovelListPage::deleteYesRemovesFolderAndRow()
     QVERIFY(QFileInfo(store.NovelFolder(kIds[0])).isDir());
     QCOMPARE(TestFiles::Bytes(IndexPath()), IndexLine(0) + IndexLine(2));
     QVERIFY(m_host->commands.isEmpty());
+}
+
+void TestNovelListPage::deleteRowWithoutFolder_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    // A row whose folder is gone, and rows of a hand-edited index whose id names no folder the
+    // program could have made: nothing on disk to keep, so the row goes.
+    QTest::newRow("folder gone") << QByteArray("2014-5-3-9-7-21-9");
+    QTest::newRow("malformed id") << QByteArray("../2014-5-3");
+    QTest::newRow("empty id") << QByteArray();
+}
+
+void TestNovelListPage::deleteRowWithoutFolder()
+{
+    QFETCH(QByteArray, id);
+    const QByteArray broken =
+        TestFiles::Gbk("残缺的书") + '\t' + id + "\t2014-05-03 09:07:21\t2014-05-04 10:00:00\t\r\n";
+    const QByteArray others = IndexLine(0) + IndexLine(1) + IndexLine(2) + IndexLine(3);
+    QVERIFY(TestFiles::Put(IndexPath(),
+                           IndexLine(0) + broken + IndexLine(1) + IndexLine(2) + IndexLine(3)));
+    MakePage();
+    QCOMPARE(m_page->Index().Count(), 5);
+    const QStringList before =
+        QDir(m_folder + "xsdata").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    MessageBoxAnswerer boxes({QMessageBox::Yes});
+    Select({1});
+    Button(QStringLiteral("删除小说"))->click();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("你是否确定删除小说《残缺的书》?")});
+    QCOMPARE(m_page->Index().Count(), 4);
+    QCOMPARE(TestFiles::Bytes(IndexPath()), others);
+    QCOMPARE(QDir(m_folder + "xsdata").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void TestNovelListPage::clicksOnCells()
