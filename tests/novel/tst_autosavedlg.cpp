@@ -1,10 +1,15 @@
 // The auto-save settings dialog: its items, the item it opens on, and the minutes it hands
-// back for each way of closing it.
+// back for each way of closing it; and the timer an editor page arms from a stored period.
+#include "RecordingPageHost.h"
 #include "novel/AutoSaveDlg.h"
+#include "novel/NotesWindows.h"
+#include "novel/NovelEditPage.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace
 {
@@ -31,6 +36,8 @@ private slots:
     void saveTakesChosenItem();
     void otherClosesKeepMinutes_data();
     void otherClosesKeepMinutes();
+    void timerFromStoredPeriod_data();
+    void timerFromStoredPeriod();
 };
 
 void TestAutoSaveDlg::items()
@@ -137,6 +144,35 @@ void TestAutoSaveDlg::otherClosesKeepMinutes()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.Minutes(), 45);
+}
+
+void TestAutoSaveDlg::timerFromStoredPeriod_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("15 minutes") << 15 << 15 * 60000;
+    QTest::newRow("a day") << 1440 << 1440 * 60000;
+    // A hand-edited file may hold any number: a period past what a timer holds (about 24 days)
+    // waits as long as a timer can, never a wrapped-around few seconds.
+    QTest::newRow("just past the timer's range") << 35792 << std::numeric_limits<int>::max();
+    QTest::newRow("wraps to 12 seconds in 32 bits") << 71583 << std::numeric_limits<int>::max();
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
+}
+
+void TestAutoSaveDlg::timerFromStoredPeriod()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, interval);
+    QTemporaryDir home;
+    const QString folder = home.path() + u'/';
+    RecordingPageHost host;
+    CNotesWindows notes(folder, &host.window);
+    CNovelEditPage page(folder, &host, &notes, nullptr);
+    page.ArmAutoSave(minutes);
+    QVERIFY(page.AutoSaveTimer().isActive());
+    QCOMPARE(page.AutoSaveTimer().interval(), interval);
+    page.ArmAutoSave(0);
+    QVERIFY(!page.AutoSaveTimer().isActive());
 }
 
 QTEST_MAIN(TestAutoSaveDlg)
