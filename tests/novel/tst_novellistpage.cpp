@@ -44,6 +44,7 @@ private slots:
     void buttonsWithoutSelection();
     void editButtonEditsUpperSelectedRow();
     void editOfOpenNovelBringsItForward();
+    void editOfUnusableNovelTells();
     void newNovelCommand();
     void deleteCellAsksAboutItsRow();
     void deleteYesRemovesFolderAndRow();
@@ -231,6 +232,21 @@ void TestNovelListPage::editOfOpenNovelBringsItForward()
     QCOMPARE(m_host->activated.size(), 1);
 }
 
+void TestNovelListPage::editOfUnusableNovelTells()
+{
+    // The novel's folder is a link to another novel's: no editor page is opened over it.
+    CNovelStore store(m_folder);
+    const QString folder = store.NovelFolder(kIds[2]).chopped(1);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(store.NovelFolder(kIds[0]).chopped(1), folder));
+    MakePage();
+    MessageBoxAnswerer boxes;
+    QTest::mouseClick(m_page->List()->viewport(), Qt::LeftButton, {}, CellCentre(2, 1));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("打开小说失败")), qPrintable(boxes.texts[0]));
+    QVERIFY(m_host->commands.isEmpty());
+}
+
 void TestNovelListPage::newNovelCommand()
 {
     MakePage();
@@ -351,20 +367,18 @@ void TestNovelListPage::enterAndEscAreSwallowed()
     QDialog dialog;
     auto* ok = new QPushButton(QStringLiteral("确定"), &dialog);
     ok->setDefault(true);
-    m_page = new CNovelListPage(m_folder, m_host.get(), &dialog);
-    m_page->setGeometry(0, 30, 700, 300);
+    auto* page = new CNovelListPage(m_folder, m_host.get(), &dialog);
+    page->setGeometry(0, 30, 700, 300);
     dialog.resize(700, 330);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    m_page->InitNovelList();
+    page->InitNovelList();
     QSignalSpy finished(&dialog, &QDialog::finished);
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
-        QTest::keyClick(m_page, key);
+        QTest::keyClick(page, key);
     QVERIFY(dialog.isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(m_host->commands.isEmpty());
-    delete m_page;
-    m_page = nullptr;
 }
 
 void TestNovelListPage::backupAddsRowAndCopy()
