@@ -170,6 +170,11 @@ void TestNovelListPage::columnsAndLayout()
         QCOMPARE(button->geometry(), QRect(b.x, 5, 80, 22));
     }
     QCOMPARE(list->geometry(), QRect(QPoint(5, 32), QPoint(800 - 5 - 1, 400 - 5 - 1)));
+    // The page's light grey shows right of the buttons and between them and the list.
+    const QImage look = m_page->grab().toImage();
+    QCOMPARE(look.pixel(500, 15), qRgb(240, 240, 240));
+    QCOMPARE(look.pixel(90, 15), qRgb(240, 240, 240));
+    QCOMPARE(look.pixel(400, 29), qRgb(240, 240, 240));
     m_page->resize(600, 300);
     QTRY_COMPARE(list->geometry(), QRect(QPoint(5, 32), QPoint(600 - 5 - 1, 300 - 5 - 1)));
 }
