@@ -34,6 +34,8 @@ private slots:
     void oneWindowPerKind();
     void textFromNotebookFile();
     void saveWritesFile();
+    void unchangedNotebookSavedAsRead_data();
+    void unchangedNotebookSavedAsRead();
     void closeWithChanges_data();
     void closeWithChanges();
     void closeAfterSaveAsksNothing();
@@ -160,6 +162,54 @@ void TestNotesWindows::saveWritesFile()
     QVERIFY(!m_notes->UnsavedWindow());
     // The window stays open after saving.
     QVERIFY(window->isVisible());
+}
+
+void TestNotesWindows::unchangedNotebookSavedAsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::newRow("LF line ends") << QByteArray("a\nb\n") << "a\nb\n"
+                                  << true << QByteArray("a\r\nb\r\nx");
+    QTest::newRow("GBK euro sign") << QByteArray("\x80 5\r\n") << QString::fromUtf8("€ 5\n") << true
+                                   << QByteArray("\xa2\xe3 5\r\nx");
+    // Texts the text box holds in its own way: a lone CR is a line break there, and a no-break
+    // space reads back as a blank.
+    QTest::newRow("lone CR") << QByteArray("a\r\nb\rc") << "a\nb\nc" << false
+                             << QByteArray("a\r\nb\r\ncx");
+    QTest::newRow("no-break space")
+        << QByteArray("a\x81\x30\x84\x32\x62") << "a b" << false << QByteArray("a bx");
+}
+
+void TestNotesWindows::unchangedNotebookSavedAsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, exact);
+    QFETCH(QByteArray, edited);
+    const QString path = NotebookPath(kFirst, Notebook::Time);
+    QVERIFY(TestFiles::Put(path, bytes));
+    CNotesDlg* window = Show(kFirst, Notebook::Time);
+    QCOMPARE(window->Editor()->toPlainText(), shown);
+    // Nothing typed is nothing changed: no question on closing, nothing keeps the program open.
+    QVERIFY(!window->IsModified());
+    QVERIFY(!m_notes->UnsavedWindow());
+    {
+        MessageBoxAnswerer boxes;
+        QVERIFY(window->close());
+        QVERIFY(boxes.texts.isEmpty());
+    }
+    QVERIFY(m_notes->ShowNotebook(kFirst, Notebook::Time, m_font));
+    // Saving what was read as it was read changes no byte of the file.
+    QVERIFY(window->SaveNotebook());
+    if (exact)
+        QCOMPARE(TestFiles::Bytes(path), bytes);
+    // An edit writes the text with CR LF throughout.
+    Type(window, QStringLiteral("x"));
+    QVERIFY(window->IsModified());
+    QVERIFY(window->SaveNotebook());
+    QCOMPARE(TestFiles::Bytes(path), edited);
 }
 
 void TestNotesWindows::closeWithChanges_data()
