@@ -5,6 +5,7 @@
 #include "novel/NotesDlg.h"
 #include "novel/NotesWindows.h"
 #include "novel/NovelStore.h"
+#include "novel/NovelWorkspace.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFiles.h"
 
@@ -46,6 +47,7 @@ private slots:
     void unreadableNotebookIsReadOnly();
     void deletedNovelIsNotRecreated();
     void escDoesNotClose();
+    void workspaceReportsUnsavedWindow();
 
 private:
     QString NotebookPath(const QString& id, Notebook which) const
@@ -412,6 +414,21 @@ void TestNotesWindows::escDoesNotClose()
     window->Editor()->moveCursor(QTextCursor::End);
     QTest::keyClick(window->Editor(), Qt::Key_Return);
     QCOMPARE(window->Editor()->toPlainText(), QStringLiteral("少年出山。\n拜师学艺。\n"));
+}
+
+void TestNotesWindows::workspaceReportsUnsavedWindow()
+{
+    // What the frame's close check asks the workspace: the window with unsaved text, if any.
+    CNovelWorkspace workspace(m_folder, m_owner.get());
+    QVERIFY(!workspace.UnsavedWindow());
+    QVERIFY(workspace.Notes().ShowNotebook(kFirst, Notebook::Role, m_font));
+    QVERIFY(workspace.Notes().ShowNotebook(kFirst, Notebook::Else, m_font));
+    CNotesDlg* window = workspace.Notes().Window(Notebook::Else);
+    QVERIFY(!workspace.UnsavedWindow());
+    Type(window, QStringLiteral("改"));
+    QCOMPARE(workspace.UnsavedWindow(), window);
+    QVERIFY(window->SaveNotebook());
+    QVERIFY(!workspace.UnsavedWindow());
 }
 
 QTEST_MAIN(TestNotesWindows)
