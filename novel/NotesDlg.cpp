@@ -64,9 +64,11 @@ bool CNotesDlg::ShowNotebook(const QString& novelId, Notebook which, const QFont
     setWindowTitle(Title(which));
     QString text;
     const FileResult read = m_store.ReadNotebook(novelId, which, text);
-    m_loaded = text;
     m_edit->setFont(font);
     m_edit->setPlainText(text);
+    // Compared with what the box gives back, not with the file's text: the box turns a lone CR
+    // into a line break and a no-break space into a blank, which is no edit of the writer's.
+    m_loaded = m_edit->toPlainText();
     // A notebook that could not be read must not be saved over with an empty text.
     m_edit->setReadOnly(!read);
     m_save->setEnabled(read.ok);

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <limits>
 
 namespace
 {
@@ -303,7 +304,10 @@ void CNovelEditPage::ArmAutoSave(int minutes)
     if (minutes > 0) {
         m_autoSaveBox->setText(QStringLiteral("每隔%1分钟自动保存数据").arg(minutes));
         m_autoSaveBox->setChecked(true);
-        m_autoSave.start(minutes * m_minuteMs);
+        // A hand-edited file may hold any period: one longer than a timer holds (about 24 days)
+        // waits as long as a timer can instead of wrapping round to a few seconds.
+        const qint64 interval = qint64(minutes) * m_minuteMs;
+        m_autoSave.start(static_cast<int>(qMin<qint64>(interval, std::numeric_limits<int>::max())));
     } else {
         m_autoSaveBox->setText(QStringLiteral("未启动自动保存功能"));
         m_autoSaveBox->setChecked(false);

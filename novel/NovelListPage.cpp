@@ -3,6 +3,7 @@
 #include "controls/ActionListCtrl.h"
 #include "controls/SkinButton.h"
 #include "novel/NovelBackup.h"
+#include "novel/NovelIds.h"
 #include "novel/PageDecor.h"
 #include "novel/PageHost.h"
 
@@ -139,10 +140,14 @@ void CNovelListPage::DeleteNovel(int row)
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    // A folder that could not be removed keeps its row, so the novel is not lost from view.
-    if (const FileResult removed = m_store.DeleteNovelFolder(record.Id()); !removed) {
-        TellFailure(QStringLiteral("删除小说"), removed);
-        return;
+    // A folder that could not be removed keeps its row, so the novel is not lost from view. A
+    // row whose id is no novel id (a hand-edited index) has no folder to remove: only the row
+    // goes, or it could never be taken off the list.
+    if (NovelIds::IsNovelId(record.Id())) {
+        if (const FileResult removed = m_store.DeleteNovelFolder(record.Id()); !removed) {
+            TellFailure(QStringLiteral("删除小说"), removed);
+            return;
+        }
     }
     // The row may have moved while the question was open.
     const int current = m_index.RowOf(record.Id());

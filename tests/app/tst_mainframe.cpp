@@ -17,6 +17,7 @@
 #include "platform/TerminationSignals.h"
 #include "support/EnvironmentGuard.h"
 #include "support/FileSizeLimit.h"
+#include "support/MessageBoxAnswerer.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -98,38 +99,6 @@ public:
     QWidget* unsaved = nullptr;
 };
 
-// Answers every message box that opens while it lives with OK and keeps what it said.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxCatcher::Poll);
-        m_timer.start(20);
-    }
-
-    QStringList texts;
-    QStringList titles;
-
-private:
-    void Poll()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible())
-                continue;
-            texts.append(box->text());
-            titles.append(box->windowTitle());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        }
-    }
-
-    QTimer m_timer;
-};
-
 QByteArray Record(const QRect& r, const QByteArray& reserved)
 {
     QByteArray bytes(16, '\0');
@@ -176,6 +145,7 @@ private slots:
     void dropTab();
     void selectAndFindMainPage();
     void closeRefusedWhileNovelUnsaved();
+    void closeRefusedWhileNotesUnsaved();
     void closeWritesFrameRectangle();
     void closeWithDiskFullKeepsOldSettings();
     void pageLimit();
@@ -243,6 +213,7 @@ void TestMainFrame::cleanup()
     delete m_frame;
     m_frame = nullptr;
     m_factory.hosts.clear();
+    m_factory.unsaved = nullptr;
     m_home.reset();
 }
 
@@ -552,7 +523,7 @@ void TestMainFrame::commandOpensConfiguredPage()
 void TestMainFrame::closeCurrentPage()
 {
     OpenThree();
-    MessageBoxCatcher boxes;
+    MessageBoxAnswerer boxes;
     Pages()->PageAt(1)->OnTitleChange(QStringLiteral("页A"));
     QPointer<CWebPage> b = Pages()->PageAt(2);
     Select(2);
@@ -587,7 +558,7 @@ void TestMainFrame::closeAllKeepsMainAndRefusingPages()
     QVERIFY(b);
     auto* refusingEditor = dynamic_cast<TestEditPanel*>(refusing->EditPanel());
     auto* agreeingEditor = dynamic_cast<TestEditPanel*>(agreeing->EditPanel());
-    MessageBoxCatcher boxes;
+    MessageBoxAnswerer boxes;
 
     m_frame->OnCommand(CommandId::CloseAllPages);
     QCOMPARE(Tabs()->GetTabCount(), 2);
@@ -663,7 +634,7 @@ void TestMainFrame::closeRefusedWhileNovelUnsaved()
     CWebPage* saved = OpenEditor(0, true);
     CWebPage* unsaved = OpenEditor(3, true);
     QVERIFY(saved && unsaved);
-    MessageBoxCatcher boxes;
+    MessageBoxAnswerer boxes;
 
     QVERIFY(!m_frame->close());
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("退出前请先保存编辑过的小说")});
@@ -680,6 +651,42 @@ void TestMainFrame::closeRefusedWhileNovelUnsaved()
     dynamic_cast<TestEditPanel*>(unsaved->EditPanel())->edits = 0;
     QVERIFY(m_frame->close());
     QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(QFile::exists(DataFile(QStringLiteral("gconfig.dat"))));
+}
+
+void TestMainFrame::closeRefusedWhileNotesUnsaved()
+{
+    QVERIFY(Pages()->OpenMainPage());
+    CWebPage* editor = OpenEditor(0, true);
+    QVERIFY(editor);
+    // A hidden window holding unsaved notebook text, as the workspace reports it.
+    QWidget notes;
+    notes.resize(200, 100);
+    m_factory.unsaved = &notes;
+    MessageBoxAnswerer boxes;
+
+    QVERIFY(!m_frame->close());
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("退出前请先保存资料助手中修改过的内容")});
+    QCOMPARE(boxes.titles, QStringList{QStringLiteral("Scribora")});
+    // The window is brought up so the writer sees what to save; nothing was closed or written.
+    QVERIFY(notes.isVisible());
+    QVERIFY(m_frame->isVisible());
+    QCOMPARE(Tabs()->GetTabCount(), 2);
+    QVERIFY(!Pages()->IsClosing());
+    QVERIFY(!QFile::exists(DataFile(QStringLiteral("gconfig.dat"))));
+    QVERIFY(dynamic_cast<TestEditPanel*>(editor->EditPanel())->asks.isEmpty());
+
+    // Unsaved novels are named first: one message, about the novels.
+    dynamic_cast<TestEditPanel*>(editor->EditPanel())->edits = 2;
+    QVERIFY(!m_frame->close());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("退出前请先保存编辑过的小说"));
+    QCOMPARE(boxes.texts.size(), 2);
+
+    // Once everything is saved, the program closes.
+    dynamic_cast<TestEditPanel*>(editor->EditPanel())->edits = 0;
+    m_factory.unsaved = nullptr;
+    QVERIFY(m_frame->close());
+    QCOMPARE(boxes.texts.size(), 2);
     QVERIFY(QFile::exists(DataFile(QStringLiteral("gconfig.dat"))));
 }
 
@@ -723,7 +730,7 @@ void TestMainFrame::pageLimit()
     for (int i = 1; i < CTabBar::MAX_TABS; ++i)
         QVERIFY(Open(QString::number(i)));
     QCOMPARE(Tabs()->GetTabCount(), 200);
-    MessageBoxCatcher boxes;
+    MessageBoxAnswerer boxes;
 
     QVERIFY(!Open(QStringLiteral("one-too-many")));
     QCOMPARE(boxes.texts.size(), 1);
