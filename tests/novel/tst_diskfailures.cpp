@@ -37,7 +37,7 @@ private:
     QString m_mount;
     QString m_home;
     bool m_mounted = false;
-    RecordingHost* m_host = nullptr;
+    ListedPageHost* m_host = nullptr;
     CNovelEditPage* m_page = nullptr;
 };
 
@@ -60,7 +60,7 @@ void TestDiskFailures::init()
     m_mounted = true;
     m_home = m_mount + u'/';
     QDir().mkpath(m_home + QStringLiteral("data"));
-    m_host = new RecordingHost(m_home);
+    m_host = new ListedPageHost(m_home);
 }
 
 void TestDiskFailures::cleanup()
@@ -104,7 +104,7 @@ void TestDiskFailures::CheckFailedSave(CNovelEditPage* page,
 {
     const QString typed = page->ChapterText()->toPlainText();
     {
-        BoxAnswerer answers;
+        MessageBoxAnswerer answers;
         QVERIFY(!page->SaveNovel());
         QCOMPARE(answers.texts.size(), 1);
     }
@@ -158,7 +158,7 @@ void TestDiskFailures::readOnlyDisk()
     CheckFailedSave(page, before);
     // Adding a chapter cannot store the text typed either: the writer is told and stays on it.
     {
-        BoxAnswerer answers;
+        MessageBoxAnswerer answers;
         page->Chapters()->AddChapter();
         QVERIFY(!answers.texts.isEmpty());
     }

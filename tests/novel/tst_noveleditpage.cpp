@@ -78,7 +78,7 @@ private:
 
     QTemporaryDir* m_dir = nullptr;
     QString m_home;
-    RecordingHost* m_host = nullptr;
+    ListedPageHost* m_host = nullptr;
     QList<CNovelEditPage*> m_pages;
 };
 
@@ -87,7 +87,7 @@ void TestNovelEditPage::init()
     m_dir = new QTemporaryDir;
     m_home = m_dir->path() + u'/';
     QDir().mkpath(m_home + QStringLiteral("data"));
-    m_host = new RecordingHost(m_home);
+    m_host = new ListedPageHost(m_home);
 }
 
 void TestNovelEditPage::cleanup()
@@ -158,21 +158,21 @@ void TestNovelEditPage::newNovelWritesItsFilesAndRow()
 void TestNovelEditPage::editCounterFollowsChangesAndSaves()
 {
     CNovelEditPage* page = NewNovel();
-    m_host->titles.clear();
+    m_host->retitled.clear();
 
     Type(page->ChapterText(), QStringLiteral("字"));
     QCOMPARE(page->EditCount(), 1);
     QVERIFY(page->PageTitle().startsWith(u'*'));
-    QCOMPARE(m_host->titles.size(), 1);
+    QCOMPARE(m_host->retitled.size(), 1);
     Type(page->ChapterText(), QStringLiteral("句"));
     QCOMPARE(page->EditCount(), 2);
     // The title did not change, so the tab was not told again.
-    QCOMPARE(m_host->titles.size(), 1);
+    QCOMPARE(m_host->retitled.size(), 1);
 
     QVERIFY(page->SaveNovel());
     QCOMPARE(page->EditCount(), 0);
     QVERIFY(!page->PageTitle().startsWith(u'*'));
-    QCOMPARE(m_host->titles.last(), page->PageTitle());
+    QCOMPARE(m_host->retitled.last(), static_cast<const IEditPanel*>(page));
 
     // Choosing the type already set still counts as a change.
     emit page->TypeList()->activated(3);
@@ -252,7 +252,7 @@ void TestNovelEditPage::closeQuestion()
     page->ChapterText()->setPlainText(QStringLiteral("新写的"));
     const QString file = Folder(page->NovelId()) + QStringLiteral("sec_") +
                          page->Chapters()->CurrentId() + QStringLiteral(".ini");
-    BoxAnswerer answers({static_cast<QMessageBox::StandardButton>(answer)});
+    MessageBoxAnswerer answers({static_cast<QMessageBox::StandardButton>(answer)});
     QCOMPARE(page->CanClosePage(true), closes);
     QCOMPARE(answers.texts, QStringList{QStringLiteral("内容有修改,是否保存修改？")});
     QCOMPARE(TestFiles::Bytes(file).endsWith(Gb(QStringLiteral("新写的"))), saved);
@@ -266,7 +266,7 @@ void TestNovelEditPage::failedSaveKeepsTheUnsavedMark()
     QVERIFY(QDir(Folder(page->NovelId())).removeRecursively());
 
     {
-        BoxAnswerer answers;
+        MessageBoxAnswerer answers;
         QVERIFY(!page->SaveNovel());
         QCOMPARE(answers.texts.size(), 1);
         QVERIFY(answers.texts.first().contains(QStringLiteral("保存")));
@@ -277,7 +277,7 @@ void TestNovelEditPage::failedSaveKeepsTheUnsavedMark()
     QVERIFY(!QDir(Folder(page->NovelId())).exists());
 
     // A Yes to the close question whose save fails keeps the page open.
-    BoxAnswerer closeAnswers({QMessageBox::Yes, QMessageBox::Ok});
+    MessageBoxAnswerer closeAnswers({QMessageBox::Yes, QMessageBox::Ok});
     QVERIFY(!page->CanClosePage(true));
 }
 
@@ -290,7 +290,7 @@ void TestNovelEditPage::emptyNovelNameKeepsThePreviousOne()
     page->NameBox()->setText(QStringLiteral("   "));
     QCOMPARE(page->Name(), QStringLiteral("雪中"));
 
-    BoxAnswerer answers;
+    MessageBoxAnswerer answers;
     QVERIFY(page->SaveNovel());
     QCOMPARE(answers.texts.size(), 1);
     QCOMPARE(page->NameBox()->text(), QStringLiteral("雪中"));
@@ -384,7 +384,7 @@ void TestNovelEditPage::chapterMoves()
     CChapterEditor* chapters = page->Chapters();
     CChapterListBox* list = page->ChapterList();
     {
-        BoxAnswerer answers;
+        MessageBoxAnswerer answers;
         chapters->MoveChapterDown();
         chapters->MoveChapterUp();
         QCOMPARE(answers.texts,
@@ -584,15 +584,15 @@ void TestNovelEditPage::searchButtonOpensTheConfiguredAddress()
     TestFiles::Put(m_home + QStringLiteral("data/main.htm"),
                    "[BD_URL]\r\nhttp://127.0.0.1:9/s\r\n");
     page->OpenSearchPage();
-    QCOMPARE(m_host->urls, (QStringList{QStringLiteral("https://www.baidu.com"),
-                                        QStringLiteral("http://127.0.0.1:9/s")}));
+    QCOMPARE(m_host->webPages, (QStringList{QStringLiteral("https://www.baidu.com"),
+                                            QStringLiteral("http://127.0.0.1:9/s")}));
 }
 
 void TestNovelEditPage::malformedOrMissingNovel()
 {
     // An id from an edited index that is no novel id is never turned into a path.
     CNovelEditPage* page = MakePage();
-    BoxAnswerer answers;
+    MessageBoxAnswerer answers;
     page->HandleCommand(QStringLiteral("edit\t../data\t\t"));
     QCOMPARE(answers.texts.size(), 1);
     QVERIFY(page->NovelId().isEmpty());
