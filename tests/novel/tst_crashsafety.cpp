@@ -45,6 +45,7 @@ void TestCrashSafety::MakeNovel()
 {
     m_home = m_dir.path() + u'/';
     m_folder = m_home + QStringLiteral("xsdata/") + NovelId() + u'/';
+    QVERIFY(QDir().mkpath(m_home + QStringLiteral("data")));
     CNovelStore store(m_home);
     std::array<QString, kNotebookCount> notebooks;
     for (int i = 0; i < kNotebookCount; ++i)
