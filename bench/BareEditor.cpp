@@ -1,9 +1,11 @@
 // The keystroke baseline: a QMainWindow of the program's default size with a bare
 // QPlainTextEdit holding a novel's first chapter, placed, sized, wrapped and in the font of the
 // editor page's chapter text box, so that the difference in keystroke to repaint is what the
-// program adds around the box. Ends like the program when told (SIGTERM, SIGINT or SIGHUP).
+// program adds around the box. With --gl-surface the window also holds an empty QOpenGLWidget,
+// as the program's frame does for its web views, to show what that costs each repaint. Ends
+// like the program when told (SIGTERM, SIGINT or SIGHUP).
 //
-// scribora_bench_bareeditor <program folder> <novel id>
+// scribora_bench_bareeditor <program folder> <novel id> [--gl-surface]
 
 #include "app/FrameSettings.h"
 #include "controls/ControlStyle.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QOpenGLWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <cstdio>
@@ -34,9 +37,12 @@ constexpr QSize kTextMargins(265, 182);
 
 int main(int argc, char* argv[])
 {
+    const bool glSurface = argc == 4 && QByteArray(argv[3]) == "--gl-surface";
+    if (glSurface)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <program folder> <novel id>\n", argv[0]);
+    if (argc != 3 && !glSurface) {
+        std::fprintf(stderr, "usage: %s <program folder> <novel id> [--gl-surface]\n", argv[0]);
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
@@ -70,6 +76,10 @@ int main(int argc, char* argv[])
         QRect(QPoint(kTextOnPage.x() - kPageEdge, kBandHeight - kPageEdge + kTextOnPage.y()),
               page - kTextMargins));
     box->setFocus();
+    if (glSurface) {
+        auto* surface = new QOpenGLWidget(client);
+        surface->setGeometry(0, 0, 0, 0);
+    }
 
     CTerminationSignals termination;
     QObject::connect(&termination, &CTerminationSignals::terminationRequested, &window,

@@ -5,7 +5,8 @@ Keystroke: a novel whose first chapter is 2 MB is opened from the novel list wit
 "编辑小说" cell; then keys are pressed at the start of the chapter through XTEST and timed until
 the window shows them (scribora_bench_watch's probe, in scribora_bench_keystroke), against the
 same keystrokes in a bare QPlainTextEdit holding the same text (scribora_bench_bareeditor), in
-interleaved rounds under one Xvfb.
+interleaved rounds under one Xvfb. The bare editor runs a second time beside an empty
+QOpenGLWidget, as the program's frame holds one for its web views, to show that surface's share.
 
 Memory: the process tree (the program and its web engine processes) with only the main page,
 then with an editor page open on a novel whose first chapter is 1 MB; the difference less the
@@ -85,7 +86,7 @@ def time_keystrokes(bin_dir, env, session, keystrokes):
 def measure_keystroke(bin_dir, env, home, novel_id, rounds, keystrokes):
     scribora = os.path.join(bin_dir, "scribora")
     bare = [os.path.join(bin_dir, "scribora_bench_bareeditor"), home, novel_id]
-    ours, baseline = [], []
+    ours, baseline, with_gl = [], [], []
     for run in range(rounds):
         # Interleaved, so that a busy moment of the machine falls on both sides.
         startup.forget_window_position(home)
@@ -95,21 +96,27 @@ def measure_keystroke(bin_dir, env, home, novel_id, rounds, keystrokes):
             ours.append(time_keystrokes(bin_dir, env, session, keystrokes))
         finally:
             session.close()
-        session = startup.Session(bare, env)
-        try:
-            time.sleep(1)
-            baseline.append(time_keystrokes(bin_dir, env, session, keystrokes))
-        finally:
-            session.close()
-        log("round %d: scribora %s / bare editor %s" % (run + 1, ours[-1], baseline[-1]))
+        for command, figures in ((bare, baseline), (bare + ["--gl-surface"], with_gl)):
+            session = startup.Session(command, env)
+            try:
+                time.sleep(1)
+                figures.append(time_keystrokes(bin_dir, env, session, keystrokes))
+            finally:
+                session.close()
+        log("round %d: scribora %s / bare editor %s / bare editor with a GL surface %s"
+            % (run + 1, ours[-1], baseline[-1], with_gl[-1]))
     median = statistics.median(float(r["median_ms"]) for r in ours)
     bare_median = statistics.median(float(r["median_ms"]) for r in baseline)
+    gl_median = statistics.median(float(r["median_ms"]) for r in with_gl)
     ratio = median / bare_median
     return ["keystroke-x11: scribora %.2f ms, bare QPlainTextEdit %.2f ms, ratio %.2f (goal <= "
             "%.1fx, %s; key press through XTEST to the repainted window at the start of a 2 MB "
             "chapter, median of %d rounds of %d keystrokes)"
             % (median, bare_median, ratio, KEYSTROKE_GOAL,
-               "met" if ratio <= KEYSTROKE_GOAL else "MISSED", rounds, keystrokes)]
+               "met" if ratio <= KEYSTROKE_GOAL else "MISSED", rounds, keystrokes),
+            "keystroke-x11-gl: bare QPlainTextEdit beside an empty QOpenGLWidget %.2f ms, without "
+            "it %.2f ms, ratio %.2f (what the frame's OpenGL surface alone costs a keystroke)"
+            % (gl_median, bare_median, gl_median / bare_median)]
 
 
 def process_names(root):
