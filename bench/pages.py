@@ -130,6 +130,33 @@ def process_names(root):
     return names
 
 
+def process_uss_kib(root):
+    """USS of each process of the tree, to tell which one grew."""
+    sizes = {}
+    for pid in startup.process_tree(root):
+        sizes[pid] = startup.tree_memory_kib_of([pid])["uss"]
+    return sizes
+
+
+def file_pages_kib(root):
+    """The part of the tree's USS that is clean pages of files read (fonts, program code): the
+    kernel can drop them at any time, unlike the heap."""
+    total = 0
+    for pid in startup.process_tree(root):
+        try:
+            with open("/proc/%d/smaps" % pid) as f:
+                backed = False
+                for line in f:
+                    field = line.split()
+                    if field and "-" in field[0] and not field[0].endswith(":"):
+                        backed = len(field) > 5 and field[5].startswith("/")
+                    elif backed and field[0] == "Private_Clean:":
+                        total += int(field[1])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total
+
+
 def web_processes(names):
     return {pid for pid, name in names.items() if "webengine" in name.lower()}
 
@@ -145,23 +172,30 @@ def measure_editor_memory(bin_dir, env, home, server):
             raise SystemExit("pages: the main page did not open")
         time.sleep(2)
         main_mem = session.memory_kib()
+        main_files = file_pages_kib(session.process.pid)
         before = process_names(session.process.pid)
+        before_uss = process_uss_kib(session.process.pid)
         open_first_novel(session)
         time.sleep(1)
         editor_mem = session.memory_kib()
+        editor_files = file_pages_kib(session.process.pid)
         after = process_names(session.process.pid)
+        after_uss = process_uss_kib(session.process.pid)
     finally:
         session.close()
-    log("memory: main page %s KiB, with the editor page %s KiB; processes before %s, after %s"
-        % (main_mem, editor_mem, sorted(before.values()), sorted(after.values())))
+    log("memory: main page %s KiB, with the editor page %s KiB" % (main_mem, editor_mem))
+    for pid in sorted(set(before) | set(after)):
+        log("  %s %d: USS %s -> %s KiB" % (after.get(pid, before.get(pid)), pid,
+                                          before_uss.get(pid, "-"), after_uss.get(pid, "-")))
     extra = {k: (editor_mem[k] - main_mem[k] - text_kib) / 1024.0 for k in ("pss", "uss")}
+    files = (editor_files - main_files) / 1024.0
     new_web = web_processes(after) - web_processes(before)
     return [
         "editor-memory: %.1f MiB beyond the text (%.1f MiB more with the editor page open on a "
-        "%.1f MiB chapter), goal <= %.0f MiB, %s (USS of the process tree; PSS %.1f MiB beyond "
-        "the text)"
+        "%.1f MiB chapter), goal <= %.0f MiB, %s (USS of the process tree, of which %.1f MiB "
+        "clean pages of files read, such as fonts and code; PSS %.1f MiB beyond the text)"
         % (extra["uss"], extra["uss"] + text_kib / 1024.0, text_kib / 1024.0, MEMORY_GOAL_MIB,
-           "met" if extra["uss"] <= MEMORY_GOAL_MIB else "MISSED", extra["pss"]),
+           "met" if extra["uss"] <= MEMORY_GOAL_MIB else "MISSED", files, extra["pss"]),
         "editor-web-processes: %d web engine processes started by opening the editor page "
         "(goal 0, %s; %d in the tree before)"
         % (len(new_web), "met" if not new_web else "MISSED", len(web_processes(before))),

@@ -224,8 +224,13 @@ def tree_memory_kib(root):
     """Memory of the process tree: PSS (shared pages split among their users, so the tree's
     share also moves when other programs map the same libraries) and USS (pages of the tree's
     processes alone, which nothing outside moves)."""
+    return tree_memory_kib_of(process_tree(root))
+
+
+def tree_memory_kib_of(pids):
+    """PSS and USS, as above, of the given processes."""
     pss = uss = 0
-    for pid in process_tree(root):
+    for pid in pids:
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
