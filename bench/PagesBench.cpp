@@ -177,16 +177,23 @@ void PageThrough(benchmark::State& state, QTableView* view)
     }
 }
 
+// The novel list as the main page shows it beside the web column, with the library loaded.
+std::unique_ptr<CNovelListPage> ShowListPage(const QString& folder, CBenchPageHost& host)
+{
+    auto page = std::make_unique<CNovelListPage>(folder, &host, nullptr);
+    page->resize(kListPageSize);
+    page->show();
+    page->InitNovelList();
+    QCoreApplication::processEvents();
+    return page;
+}
+
 void RegisterList(const QString& folder, int& rowsPerPage)
 {
     benchmark::RegisterBenchmark("list/NovelListPage", [folder](benchmark::State& state) {
         CBenchPageHost host;
-        CNovelListPage page(folder, &host, nullptr);
-        page.resize(kListPageSize);
-        page.show();
-        page.InitNovelList();
-        QCoreApplication::processEvents();
-        PageThrough(state, page.List());
+        const auto page = ShowListPage(folder, host);
+        PageThrough(state, page->List());
     })->Apply(Configure);
 
     const QString indexPath = folder + QStringLiteral("xsdata/xs.ini");
@@ -212,12 +219,8 @@ void RegisterList(const QString& folder, int& rowsPerPage)
 
     // How many rows one page step moves, for the figure.
     CBenchPageHost host;
-    CNovelListPage page(folder, &host, nullptr);
-    page.resize(kListPageSize);
-    page.show();
-    page.InitNovelList();
-    QCoreApplication::processEvents();
-    rowsPerPage = page.List()->viewport()->height() / CActionListCtrl::kRowHeight;
+    rowsPerPage =
+        ShowListPage(folder, host)->List()->viewport()->height() / CActionListCtrl::kRowHeight;
 }
 
 // Everything timed must really happen: the chapter shown whole, a keystroke reaching the text

@@ -115,8 +115,9 @@ def measure_keystroke(bin_dir, env, home, novel_id, rounds, keystrokes):
             % (median, bare_median, ratio, KEYSTROKE_GOAL,
                "met" if ratio <= KEYSTROKE_GOAL else "MISSED", rounds, keystrokes),
             "keystroke-x11-gl: bare QPlainTextEdit beside an empty QOpenGLWidget %.2f ms, without "
-            "it %.2f ms, ratio %.2f (what the frame's OpenGL surface alone costs a keystroke)"
-            % (gl_median, bare_median, gl_median / bare_median)]
+            "it %.2f ms, ratio %.2f (what the frame's OpenGL surface alone costs a keystroke; "
+            "scribora against the bare editor with that surface: ratio %.2f)"
+            % (gl_median, bare_median, gl_median / bare_median, median / gl_median)]
 
 
 def process_names(root):
