@@ -269,9 +269,12 @@ void PrintRatio(const CRatioReporter& reporter, const Figure& f)
     if (oursSeconds <= 0 || baselineSeconds <= 0)
         return;
     const double ratio = oursSeconds / baselineSeconds;
-    std::printf("%s: %s %.*f ms, %s %.*f ms (%s), ratio %.2f (goal <= %.1fx, %s)\n", f.label,
-                f.ours, f.digits, oursSeconds * 1e3, f.baseline, f.digits, baselineSeconds * 1e3,
-                f.what.constData(), ratio, f.goal, ratio <= f.goal ? "met" : "MISSED");
+    const double cpuRatio = reporter.CpuSeconds(f.ours) / reporter.CpuSeconds(f.baseline);
+    std::printf("%s: %s %.*f ms, %s %.*f ms (%s), ratio %.2f (goal <= %.1fx, %s; in CPU time "
+                "ratio %.2f)\n",
+                f.label, f.ours, f.digits, oursSeconds * 1e3, f.baseline, f.digits,
+                baselineSeconds * 1e3, f.what.constData(), ratio, f.goal,
+                ratio <= f.goal ? "met" : "MISSED", cpuRatio);
 }
 
 } // namespace
