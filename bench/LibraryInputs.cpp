@@ -1,9 +1,12 @@
 #include "LibraryInputs.h"
 
 #include "base/TextCodec.h"
+#include "novel/ChapterItem.h"
 #include "novel/NovelIds.h"
+#include "novel/NovelStore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <iterator>
 #include <random>
 
@@ -35,6 +38,28 @@ const char16_t* const kChapterTitles[] = {
     u"真相大白", u"夜探王府", u"拜师学艺", u"突破",     u"大比开始", u"输入章节名称", u"血战到底",
     u"秘境",     u"离别",     u"故人来信", u"天劫降临", u"尘埃落定",
 };
+
+const char16_t* const kPhrases[] = {
+    u"他抬头望向远处的群山",
+    u"夜色渐深",
+    u"风从山谷里吹来",
+    u"少年握紧了手中的长剑",
+    u"众人面面相觑",
+    u"一道金光从天而降",
+    u"她轻声说道",
+    u"城门外早已围满了人",
+    u"这一战关系到整个宗门的存亡",
+    u"老者捋了捋胡须",
+    u"灵气在经脉中缓缓流转",
+    u"雨水打在青石板上",
+    u"谁也没有想到",
+    u"客栈里的灯火还亮着",
+    u"他心中暗暗发誓",
+    u"那柄古剑忽然发出一声清鸣",
+    u"远处传来阵阵钟声",
+    u"掌柜的笑着迎了上来",
+};
+const char16_t* const kStops[] = {u"，", u"，", u"，", u"。", u"。", u"！", u"？", u"……"};
 
 template <std::size_t N> QString Pick(std::mt19937& random, const char16_t* const (&pool)[N])
 {
@@ -95,6 +120,60 @@ QStringList ChapterListLines(int chapters)
                      u'\t' + id);
     }
     return lines;
+}
+
+QString ChapterText(qsizetype fileBytes)
+{
+    std::mt19937 random(5113);
+    QString text;
+    text.reserve(fileBytes / 2 + 64);
+    // Every character here takes two bytes in the file, a line end two more.
+    qsizetype bytes = 0;
+    while (bytes < fileBytes) {
+        if (!text.isEmpty()) {
+            text += u'\n';
+            bytes += 2;
+        }
+        QString paragraph = QStringLiteral("\u3000\u3000");
+        const int sentences = 2 + int(random() % 8);
+        for (int i = 0; i < sentences; ++i)
+            paragraph += Pick(random, kPhrases) + Pick(random, kStops);
+        text += paragraph;
+        bytes += paragraph.size() * 2;
+    }
+    return text;
+}
+
+FileResult WriteNovel(const QString& programFolder, const QString& id, const QString& name,
+                      int chapters, const QString& firstText)
+{
+    CNovelStore store(programFolder);
+    std::array<QString, kNotebookCount> notebooks;
+    for (int i = 0; i < kNotebookCount; ++i)
+        notebooks[std::size_t(i)] = NewNovelTexts::Notebook(static_cast<Notebook>(i));
+    FileResult result =
+        store.CreateNovelFiles(id, NovelInfo{NewNovelTexts::Type(), name}, notebooks);
+    const QStringList items = ChapterListLines(chapters);
+    if (result)
+        result = store.WriteChapterList(id, items);
+    for (int i = 0; i < items.size() && result; ++i) {
+        const QString chapterId = ChapterItem::Id(items[i]);
+        const QString chapterName = ChapterItem::Name(items[i]);
+        if (i == 0) {
+            result = store.WriteChapterFile(id, chapterId, chapterName, firstText);
+            continue;
+        }
+        const QString path =
+            store.NovelFolder(id) + QStringLiteral("sec_") + chapterId + QStringLiteral(".ini");
+        QFile file(path);
+        const QByteArray bytes =
+            TextCodec::Encode(chapterName + QStringLiteral("\r\n\u3000\u3000") +
+                              QString::fromUtf16(kPhrases[std::size_t(i) % std::size(kPhrases)]) +
+                              QStringLiteral("。"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            result = FileResult::Failure(path, file.errorString());
+    }
+    return result;
 }
 
 QString NovelId()

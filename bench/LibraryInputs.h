@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileResult.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,5 +25,16 @@ QString NovelId();
 
 // The file bytes: every line followed by CR LF, encoded as the program writes its files.
 QByteArray FileBytes(const QStringList& lines);
+
+// A chapter text of about this many bytes in its file: paragraphs of Chinese prose with their
+// full-width indent, "\n" between them as the editor holds them.
+QString ChapterText(qsizetype fileBytes);
+
+// A novel folder as the program writes it (info file, notebooks, chapter list), with this many
+// chapters: the first holds firstText, the others a short paragraph. Only the files the editor
+// reads when it opens the novel are written through the store; the other chapters are plain
+// writes, since syncing thousands of files would take minutes and time nothing.
+FileResult WriteNovel(const QString& programFolder, const QString& id, const QString& name,
+                      int chapters, const QString& firstText);
 
 } // namespace LibraryInputs

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace
 {
@@ -28,6 +30,28 @@ bool ThirtyTwoBitPixels(const xcb_setup_t* setup, std::uint8_t depth)
     }
     return false;
 }
+
+// XTEST's FakeInput request as the protocol lays it out; the extension's own header is not
+// needed for one request. The first four bytes are filled in by xcb.
+struct FakeInputRequest {
+    std::uint8_t majorOpcode;
+    std::uint8_t minorOpcode;
+    std::uint16_t length;
+    std::uint8_t type;
+    std::uint8_t detail;
+    std::uint8_t pad0[2];
+    std::uint32_t time;
+    std::uint32_t root;
+    std::uint8_t pad1[8];
+    std::int16_t rootX;
+    std::int16_t rootY;
+    std::uint8_t pad2[7];
+    std::uint8_t deviceId;
+};
+static_assert(sizeof(FakeInputRequest) == 36, "FakeInput is nine words");
+
+constexpr std::uint8_t kFakeInputOpcode = 2;
+xcb_extension_t g_xtest = {"XTEST", 0};
 
 } // namespace
 
@@ -132,4 +156,60 @@ bool CXWindowProbe::ReadScreen(const Rect& rect, std::vector<std::uint32_t>& pix
     for (std::uint32_t& p : pixels)
         p &= 0xffffffu;
     return true;
+}
+
+std::uint8_t CXWindowProbe::KeycodeOf(std::uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = Own(xcb_get_keyboard_mapping_reply(
+        m_connection,
+        xcb_get_keyboard_mapping(m_connection, setup->min_keycode, std::uint8_t(count)), nullptr));
+    if (!reply)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perCode = reply->keysyms_per_keycode;
+    // Only the unshifted symbol: a key that needs a modifier would type something else here.
+    for (int i = 0; i < count; ++i) {
+        if (syms[i * perCode] == keysym)
+            return std::uint8_t(setup->min_keycode + i);
+    }
+    return 0;
+}
+
+void CXWindowProbe::FakeKey(std::uint8_t type, std::uint8_t keycode)
+{
+    FakeInputRequest request{};
+    request.type = type;
+    request.detail = keycode;
+    request.root = m_root;
+    request.deviceId = 0;
+    static const xcb_protocol_request_t kind = {2, &g_xtest, kFakeInputOpcode, 1};
+    iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    xcb_send_request(m_connection, 0, parts + 2, &kind);
+}
+
+bool CXWindowProbe::TapKey(std::uint32_t keysym)
+{
+    if (!m_xtestOpcode) {
+        const xcb_query_extension_reply_t* extension =
+            xcb_get_extension_data(m_connection, &g_xtest);
+        if (!extension || !extension->present)
+            return false;
+        m_xtestOpcode = extension->major_opcode;
+    }
+    // Looked up once per keysym, so that a timed tap costs no round trip.
+    auto known = m_keycodes.find(keysym);
+    if (known == m_keycodes.end())
+        known = m_keycodes.emplace(keysym, KeycodeOf(keysym)).first;
+    const std::uint8_t keycode = known->second;
+    if (!keycode)
+        return false;
+    FakeKey(XCB_KEY_PRESS, keycode);
+    FakeKey(XCB_KEY_RELEASE, keycode);
+    return xcb_flush(m_connection) > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,18 @@ public:
 
     Rect ScreenRect() const { return m_screen; }
 
+    // Presses and releases the key that types this keysym, through the XTEST extension, as a
+    // keyboard would: the focused window of the display gets it. Sent at once (flushed); false
+    // when the display has no XTEST or no key for the keysym.
+    bool TapKey(std::uint32_t keysym);
+
 private:
+    std::uint8_t KeycodeOf(std::uint32_t keysym);
+    void FakeKey(std::uint8_t type, std::uint8_t keycode);
+
     xcb_connection_t* m_connection = nullptr;
+    std::uint8_t m_xtestOpcode = 0;
+    std::map<std::uint32_t, std::uint8_t> m_keycodes;
     std::uint32_t m_root = 0;
     Rect m_screen;
 };

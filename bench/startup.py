@@ -224,8 +224,13 @@ def tree_memory_kib(root):
     """Memory of the process tree: PSS (shared pages split among their users, so the tree's
     share also moves when other programs map the same libraries) and USS (pages of the tree's
     processes alone, which nothing outside moves)."""
+    return tree_memory_kib_of(process_tree(root))
+
+
+def tree_memory_kib_of(pids):
+    """PSS and USS, as above, of the given processes."""
     pss = uss = 0
-    for pid in process_tree(root):
+    for pid in pids:
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
@@ -287,8 +292,11 @@ class Session:
     """One running program whose tabs are opened and closed with the mouse."""
 
     def __init__(self, program, env, server=None):
+        """program: its path, or a list of it and its arguments."""
         self.server = server
-        self.process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+        command = program if isinstance(program, list) else [program]
+        program = command[0]
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
         found = xdotool("search", "--sync", "--onlyvisible", "--pid", self.process.pid)
         if not found:
@@ -384,7 +392,6 @@ def measure_memory(bin_dir, env, home, server, tabs, cycles):
         "(PSS of the process tree, %d tabs; USS %.1f MiB per tab)"
         % (mib(per_tab["pss"]), mib(bare_mem["pss"]), per_tab["pss"] / bare_mem["pss"], tabs,
            mib(per_tab["uss"])),
-        "editor page: not available yet",
         "tab-cycles: growth %.1f MiB after %d web page tabs opened and closed, one page %.1f "
         "MiB, ratio %.2f (goal <= 1x, %s; USS of the process tree, PSS growth %.1f MiB)"
         % (mib(growth["uss"]), cycles, mib(per_tab["uss"]), ratio,

@@ -141,8 +141,10 @@ CSkinButton* CNovelEditPage::Button(int id) const
 void CNovelEditPage::HandleCommand(const QString& command)
 {
     m_initialised = true;
-    // The font goes on before the text, so a long chapter is laid out once.
+    // The font and the box's size go on before the text, so a long chapter is laid out once,
+    // at the width it is shown at, and its wrapped lines are counted at that width.
     SetFontDescription(EditorSettings::LoadEditorFont(m_programFolder, EditorFont::ScreenDpiY()));
+    LayoutControls();
     CFieldArray fields;
     fields.Split(command, u'\t');
     if (fields.Field(0) == QLatin1String("new"))
@@ -153,8 +155,9 @@ void CNovelEditPage::HandleCommand(const QString& command)
     m_editCount = 0;
     RefreshTitle();
     ArmAutoSave(EditorSettings::ReadAutoSaveMinutes(m_programFolder));
-    m_status->UpdateStatusLine();
-    LayoutControls();
+    // A chapter shown has been counted already; counting walks the whole text, so not twice.
+    if (m_chapters->CurrentId().isEmpty())
+        m_status->UpdateStatusLine();
 }
 
 void CNovelEditPage::NewNovel()
