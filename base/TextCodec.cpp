@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtGlobal>
+#include <vector>
 
 namespace TextCodec
 {
@@ -186,7 +187,45 @@ QString FromCrLf(QStringView text)
 
 qsizetype FileByteCount(QStringView text)
 {
-    return Encode(text).size() + text.count(u'\n');
+    RequireCodec();
+    // Which characters of the basic plane GB18030 writes in four bytes; the rest beyond ASCII
+    // take two. Found once by encoding the whole plane, so counting never encodes.
+    static const std::vector<bool> fourBytes = [] {
+        std::vector<bool> four(0x10000, false);
+        QString plane;
+        plane.reserve(0x10000);
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (!IsHigh(char16_t(c)) && !IsLow(char16_t(c)))
+                plane.append(QChar(char16_t(c)));
+        }
+        QStringEncoder encoder(kCodec, QStringEncoder::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(plane);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        qsizetype at = 0;
+        for (const QChar c : plane) {
+            const bool isFour = at + 1 < bytes.size() && IsDigit(p[at + 1]);
+            four[c.unicode()] = isFour;
+            at += isFour ? 4 : 2;
+        }
+        return four;
+    }();
+    qsizetype bytes = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            bytes += u == u'\n' ? 2 : 1;
+        } else if (IsHigh(u) && i + 1 < n && IsLow(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else if (IsHigh(u) || IsLow(u)) {
+            // Escaped bytes of a damaged file: the exact count is the encoder's.
+            return Encode(text).size() + text.count(u'\n');
+        } else {
+            bytes += fourBytes[u] ? 4 : 2;
+        }
+    }
+    return bytes;
 }
 
 } // namespace TextCodec

@@ -31,8 +31,10 @@ CChapterEditor::CChapterEditor(CNovelStore& store, const Boxes& boxes, QObject* 
             &CChapterEditor::OnUserSelection);
     connect(m_boxes.name, &QLineEdit::textChanged, this, &CChapterEditor::OnNameEdited);
     connect(m_boxes.text, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showing)
-            emit textEdited();
+        if (m_showing)
+            return;
+        m_textChanged = true;
+        emit textEdited();
     });
     EnableBoxes();
 }
@@ -56,12 +58,11 @@ FileResult CChapterEditor::AddFirstChapter(const QDateTime& now)
 {
     m_currentId = NovelIds::MakeFirstChapterId(now, m_boxes.list->Count());
     m_currentName = NewNovelTexts::ChapterName(1);
-    m_currentText = NewNovelTexts::ChapterText();
+    const QString text = NewNovelTexts::ChapterText();
     m_boxes.list->Append(ChapterItem::Make(m_currentName, m_currentId));
-    ShowCurrent();
+    ShowCurrent(text);
     m_boxes.list->Select(0);
-    FileResult result =
-        m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, m_currentText);
+    FileResult result = m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, text);
     if (result)
         result = WriteChapterList();
     return result;
@@ -75,13 +76,13 @@ void CChapterEditor::AddChapter(const QDateTime& now)
     m_currentId = NovelIds::MakeChapterId(
         now, count, [this](const QString& id) { return m_store.ChapterExists(m_novelId, id); });
     m_currentName = NewNovelTexts::ChapterName(count + 1);
-    m_currentText = NewNovelTexts::ChapterText();
+    const QString text = NewNovelTexts::ChapterText();
     m_boxes.list->Select(-1);
     m_boxes.list->Append(ChapterItem::Make(m_currentName, m_currentId));
-    ShowCurrent();
+    ShowCurrent(text);
     m_boxes.list->Select(count);
     if (Report(QStringLiteral("保存章节"),
-               m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, m_currentText)))
+               m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, text)))
         Report(QStringLiteral("保存章节列表"), WriteChapterList());
 }
 
@@ -97,7 +98,6 @@ void CChapterEditor::DeleteChapter()
     m_boxes.list->Remove(row);
     m_currentId.clear();
     m_currentName.clear();
-    m_currentText.clear();
     if (m_boxes.list->Count() > 0) {
         m_boxes.list->Select(row > 0 ? row - 1 : 0);
         ChangeChapter();
@@ -152,14 +152,12 @@ bool CChapterEditor::ChangeChapter()
     if (!Report(QStringLiteral("读取章节"), read)) {
         // Nothing typed over a chapter that could not be read may be written over it.
         m_currentId.clear();
-        m_currentName = ChapterItem::Name(item);
-        m_currentText.clear();
+        text.clear();
     } else {
         m_currentId = id;
-        m_currentName = ChapterItem::Name(item);
-        m_currentText = text;
     }
-    ShowCurrent();
+    m_currentName = ChapterItem::Name(item);
+    ShowCurrent(text);
     return true;
 }
 
@@ -170,7 +168,7 @@ FileResult CChapterEditor::SaveCurrentChapter()
     const QString box = BoxText(m_boxes.text);
     const FileResult written = m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, box);
     if (written)
-        m_currentText = box;
+        m_textChanged = false;
     return written;
 }
 
@@ -181,28 +179,25 @@ FileResult CChapterEditor::WriteChapterList()
 
 bool CChapterEditor::StoreTextBox()
 {
-    if (m_currentId.isEmpty())
+    // A chapter the writer did not touch since it was shown or stored is not written again
+    // (the box may hold its text differently, a lone CR as a line end).
+    if (m_currentId.isEmpty() || !m_textChanged)
         return true;
-    const QString box = BoxText(m_boxes.text);
-    // Compared with the text as the box showed it: the box holds a lone CR as a line end, and a
-    // chapter the writer did not touch is not rewritten.
-    if (box == m_currentText || box == m_shownText)
-        return true;
-    if (!Report(QStringLiteral("保存章节"),
-                m_store.WriteChapterFile(m_novelId, m_currentId, m_currentName, box)))
+    if (!Report(QStringLiteral("保存章节"), m_store.WriteChapterFile(m_novelId, m_currentId,
+                                                                 m_currentName,
+                                                                 BoxText(m_boxes.text))))
         return false;
-    m_currentText = box;
+    m_textChanged = false;
     return true;
 }
 
-void CChapterEditor::ShowCurrent()
+void CChapterEditor::ShowCurrent(const QString& text)
 {
     m_showing = true;
     m_boxes.name->setText(m_currentName);
-    m_boxes.text->setPlainText(m_currentText);
-    // Usually the same text: share it rather than hold a second copy of a long chapter.
-    const QString shown = BoxText(m_boxes.text);
-    m_shownText = shown == m_currentText ? m_currentText : shown;
+    // The box is the one copy of the chapter's text that the page keeps.
+    m_boxes.text->setPlainText(text);
+    m_textChanged = false;
     m_showing = false;
     EnableBoxes();
     m_boxes.status->UpdateStatusLine();

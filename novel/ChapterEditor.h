@@ -54,7 +54,6 @@ public:
 
     QString CurrentId() const { return m_currentId; }
     QString CurrentName() const { return m_currentName; }
-    QString CurrentText() const { return m_currentText; }
 
 signals:
     // A chapter's name really changed: one more unsaved edit.
@@ -66,7 +65,7 @@ signals:
 
 private:
     bool StoreTextBox();
-    void ShowCurrent();
+    void ShowCurrent(const QString& text);
     void OnNameEdited();
     void OnUserSelection(int row);
     // With no current chapter nothing typed could be stored, so the boxes take no input.
@@ -78,8 +77,7 @@ private:
     QString m_novelId;
     QString m_currentId;
     QString m_currentName;
-    QString m_currentText;
-    // The box's text right after a chapter was shown.
-    QString m_shownText;
     bool m_showing = false;
+    // The text box changed since its chapter was shown or stored.
+    bool m_textChanged = false;
 };

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <malloc.h>
 #include <limits>
 
 namespace
@@ -158,6 +159,9 @@ void CNovelEditPage::HandleCommand(const QString& command)
     // A chapter shown has been counted already; counting walks the whole text, so not twice.
     if (m_chapters->CurrentId().isEmpty())
         m_status->UpdateStatusLine();
+    // Reading and decoding a long chapter leaves megabytes of freed heap that the allocator
+    // would otherwise keep for the life of the program.
+    malloc_trim(0);
 }
 
 void CNovelEditPage::NewNovel()

@@ -25,6 +25,7 @@ private slots:
     void tokenSplit_data();
     void tokenSplit();
     void codecKeepsEveryCharacter();
+    void fileByteCountMatchesTheWrittenBytes();
     void damagedBytesRoundTrip_data();
     void damagedBytesRoundTrip();
     void invalidGbkDecodesWithoutLoss();
@@ -190,6 +191,30 @@ void TestTextFiles::tokenSplit()
     QCOMPARE(list.Split(text, u'*', trim), tokens.size());
     for (int i = 0; i < tokens.size(); ++i)
         QCOMPARE(list.Token(i), tokens[i]);
+}
+
+void TestTextFiles::fileByteCountMatchesTheWrittenBytes()
+{
+    const auto written = [](const QString& text) {
+        return TextCodec::Encode(TextCodec::ToCrLf(text)).size();
+    };
+    QString plane;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c < 0xD800 || c > 0xDFFF)
+            plane.append(QChar(char16_t(c)));
+    }
+    const QStringList texts{
+        QString(),
+        QStringLiteral("abc\n\n"),
+        QStringLiteral("第一章\n　　雨夜。"),
+        QStringLiteral("€\u00A0ḿ"),
+        QStringLiteral("𠀀𪚥a"),
+        plane,
+        // Bytes of a damaged file, kept as escapes.
+        TextCodec::Decode(QByteArray("\x81\x20ok\xff", 5)),
+    };
+    for (const QString& text : texts)
+        QCOMPARE(TextCodec::FileByteCount(text), written(text));
 }
 
 void TestTextFiles::codecKeepsEveryCharacter()
