@@ -6,6 +6,7 @@
 #include "app/PageManager.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
+#include "novel/LibraryLock.h"
 #include "novel/NovelWorkspace.h"
 #include "online/UpdateHandOver.h"
 #include "platform/ProcessUser.h"
@@ -13,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLockFile>
+#include <QMenu>
 #include <QScreen>
 #include <QTranslator>
 
@@ -62,6 +65,8 @@ bool CScriboraApp::InitInstance()
     QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
     CreateFolderPath(m_programFolder + QStringLiteral("data/"));
+    // A second window of the same library finds the lock held and runs as before without it.
+    m_libraryLock = LibraryLock::Take(m_programFolder);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const FrameSettings settings =
         ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),
@@ -71,6 +76,8 @@ bool CScriboraApp::InitInstance()
     m_frame = std::make_unique<CMainFrame>(m_programFolder, settings, ControlStyle::Default());
     m_workspace = std::make_unique<CNovelWorkspace>(m_programFolder, m_frame.get());
     m_frame->Pages()->SetPanelFactory(m_workspace.get());
+    m_frame->SetToolsMenuExtension(
+        [this](QMenu* menu) { m_workspace->AddToolsEntries(menu, m_frame->Pages()); });
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
     if (!m_frame->Pages()->OpenMainPage())
@@ -87,6 +94,7 @@ int CScriboraApp::ExitInstance()
 {
     m_frame.reset();
     m_workspace.reset();
+    m_libraryLock.reset();
     if (UpdateHandOver::IsUpdatePending(m_programFolder))
         UpdateHandOver::StartUpdater(m_programFolder);
     return 0;

@@ -13,10 +13,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIBORA_BENC
     -DSCRIBORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_library scribora_bench_lines \
     scribora scribora_browser scribora_bench_barewindow scribora_bench_watch \
-    scribora_bench_makelibrary
+    scribora_bench_makelibrary scribora_bench_import scribora_bench_keycount
 
 summary=()
-for program in scribora_bench_md5 scribora_bench_library scribora_bench_lines; do
+for program in scribora_bench_md5 scribora_bench_library scribora_bench_lines \
+    scribora_bench_import scribora_bench_keycount; do
     echo "== $program"
     # Repetitions of ours and of the baseline interleave, so that a busy moment of the machine
     # falls on both sides instead of on one.

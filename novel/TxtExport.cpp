@@ -118,6 +118,15 @@ QString FormatChapters(const QList<Chapter>& chapters, int numbered)
     return out;
 }
 
+QString PublishedChapter(const QStringList& names, int row, QStringView text)
+{
+    int numbered = 0;
+    for (int i = 0; i < row && i < names.size(); ++i)
+        ChapterHeadings::ExportedName(names[i], numbered);
+    const QString name = row >= 0 && row < names.size() ? names[row] : QString();
+    return FormatChapter(ChapterHeadings::ExportedName(name, numbered), text);
+}
+
 QByteArray Encode(const QString& text, const Options& options)
 {
     const QString lines =

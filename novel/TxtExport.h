@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class CNovelStore;
@@ -45,6 +46,9 @@ QString FormatChapter(const QString& heading, QStringView text);
 // The chapters one after another, a blank line between them; numbered is how many chapters
 // before the first were given a "第N章" prefix.
 QString FormatChapters(const QList<Chapter>& chapters, int numbered = 0);
+// The chapter at row of a novel whose chapters have these names, with this text, as
+// FormatChapter gives it: "复制本章为发布格式".
+QString PublishedChapter(const QStringList& names, int row, QStringView text);
 // The file's bytes: "\n" written as the line end chosen, UTF-8 without a byte-order mark or
 // GB18030.
 QByteArray Encode(const QString& text, const Options& options);

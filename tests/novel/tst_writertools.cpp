@@ -211,6 +211,9 @@ void TestWriterTools::exportedNames()
     QCOMPARE(names, (QStringList{"序章", "第1章 初到", "第二章 再会", "第2章 离别", "番外 旧梦",
                                  "第3章 归来"}));
     QCOMPARE(numbered, 3);
+    // One chapter for the clipboard is numbered as in the whole novel.
+    QCOMPARE(TxtExport::PublishedChapter({"序章", "初到", "离别"}, 2, u"走。\n来。"),
+             QStringLiteral("第2章 离别\n\n　　走。\n\n　　来。\n"));
 }
 
 void TestWriterTools::exportBytes_data()
