@@ -40,17 +40,6 @@ bool HasSentencePunctuation(QStringView text)
     return false;
 }
 
-QStringView Trimmed(QStringView line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && IsBlankChar(line[begin]))
-        ++begin;
-    while (end > begin && IsBlankChar(line[end - 1]))
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
 // After a heading word: the end, a separator and a title, or (as in "第一章风起") a short title
 // that is not a sentence.
 bool TitleFollows(QStringView rest)
@@ -103,9 +92,20 @@ bool IsNamedHeading(QStringView line)
 namespace ChapterHeadings
 {
 
+QStringView TrimBlanks(QStringView line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && IsBlankChar(line[begin]))
+        ++begin;
+    while (end > begin && IsBlankChar(line[end - 1]))
+        --end;
+    return line.sliced(begin, end - begin);
+}
+
 bool IsHeading(QStringView line)
 {
-    const QStringView text = Trimmed(line);
+    const QStringView text = TrimBlanks(line);
     if (text.isEmpty() || text.size() > kMaxHeadingLength)
         return false;
     return IsNumberedHeading(text) || IsNamedHeading(text);
@@ -113,7 +113,7 @@ bool IsHeading(QStringView line)
 
 QString ChapterName(QStringView line)
 {
-    QString name = Trimmed(line).toString();
+    QString name = TrimBlanks(line).toString();
     for (QChar& c : name) {
         if (c.category() == QChar::Other_Control)
             c = u' ';

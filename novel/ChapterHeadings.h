@@ -12,6 +12,9 @@ namespace ChapterHeadings
 // Longer lines are prose, not headings.
 constexpr qsizetype kMaxHeadingLength = 50;
 
+// The line without the blanks around it, ideographic spaces (a Chinese indent) included.
+QStringView TrimBlanks(QStringView line);
+
 // line is taken without its line end; blanks around it are ignored.
 bool IsHeading(QStringView line);
 

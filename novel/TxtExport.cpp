@@ -8,22 +8,6 @@
 namespace
 {
 
-bool IsBlank(QChar c)
-{
-    return c.isSpace() || c == u'\u3000';
-}
-
-QStringView TrimParagraph(QStringView line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && IsBlank(line[begin]))
-        ++begin;
-    while (end > begin && IsBlank(line[end - 1]))
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
 bool ParseNumber(QStringView text, int& number)
 {
     bool ok = false;
@@ -92,7 +76,7 @@ QString FormatChapter(const QString& heading, QStringView text)
         qsizetype end = start;
         while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
             ++end;
-        const QStringView paragraph = TrimParagraph(text.sliced(start, end - start));
+        const QStringView paragraph = ChapterHeadings::TrimBlanks(text.sliced(start, end - start));
         if (!paragraph.isEmpty()) {
             out += u'\n';
             out += QStringLiteral("\u3000\u3000");

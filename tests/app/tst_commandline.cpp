@@ -82,6 +82,7 @@ private slots:
     void ambiguousName();
     void fullDisk();
     void refusesWhileWindowHoldsLibrary();
+    void windowTakesTheLock();
 };
 
 void TestCommandLine::wanted_data()
@@ -294,6 +295,29 @@ void TestCommandLine::refusesWhileWindowHoldsLibrary()
     const Run run = home.Start({QStringLiteral("--import"), home.folder + "a.txt"});
     QCOMPARE(run.code, 0);
     QCOMPARE(home.Novels().size(), 1);
+}
+
+void TestCommandLine::windowTakesTheLock()
+{
+    Home home;
+    QVERIFY(TestFiles::Put(home.folder + "a.txt", kNovel.toUtf8()));
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Started without arguments, the program opens its window and holds the lock while it runs.
+    window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
+    QVERIFY(window.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(LibraryLock::Path(home.folder)), 60000);
+    const Run refused = home.Start({QStringLiteral("--import"), home.folder + "a.txt"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.err.contains(QString::number(window.processId())));
+    window.terminate();
+    QVERIFY(window.waitForFinished(60000));
+    QVERIFY(!QFile::exists(LibraryLock::Path(home.folder)));
+    QCOMPARE(home.Start({QStringLiteral("--import"), home.folder + "a.txt"}).code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -13,6 +13,7 @@
 #include "novel/NovelEditPage.h"
 #include "novel/NovelIndex.h"
 #include "novel/NovelListPage.h"
+#include "novel/NovelWorkspace.h"
 #include "novel/PageHost.h"
 #include "novel/WordCountField.h"
 #include "support/TestFiles.h"
@@ -25,6 +26,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -104,6 +106,8 @@ private slots:
     void ruleSwitchRecountsWithoutProgress();
     void chapterForClipboard();
     void progressOnMainPage();
+    void progressAcrossMidnight();
+    void toolsMenuEntries();
     void importDialogPreviewsAndAdds();
     void importFailureAddsNothing();
     void exportDialogWritesFile();
@@ -216,6 +220,34 @@ void TestWriterPages::progressOnMainPage()
     QCOMPARE(label->text(), QStringLiteral("今日 1,234 字"));
     QVERIFY(tracker->Flush());
     QCOMPARE(CGoalLog(m_folder).TodayWords(), 1234);
+}
+
+void TestWriterPages::progressAcrossMidnight()
+{
+    QDateTime now(QDate(2026, 12, 16), QTime(23, 59, 58));
+    CGoalTracker tracker(m_folder, [&now] { return now; });
+    tracker.SetFlushDelayMs(60000);
+    tracker.AddWords(300);
+    QCOMPARE(tracker.TodayWords(), 300);
+    now = now.addSecs(4);
+    // Typed before midnight stays with the day before, though it was not written yet.
+    QCOMPARE(tracker.TodayWords(), 0);
+    tracker.AddWords(20);
+    QCOMPARE(tracker.TodayWords(), 20);
+    QVERIFY(tracker.Flush());
+    QCOMPARE(TestFiles::Bytes(m_folder + "data/goallog.txt"),
+             QByteArray("2026-12-16\t300\r\n2026-12-17\t20\r\n"));
+}
+
+void TestWriterPages::toolsMenuEntries()
+{
+    CNovelWorkspace workspace(m_folder, &m_host->window);
+    QMenu menu;
+    workspace.AddToolsEntries(&menu, m_host.get());
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << action->text();
+    QCOMPARE(texts, (QStringList{"导入TXT小说…", "导出TXT…", "字数与每日目标…"}));
 }
 
 void TestWriterPages::importDialogPreviewsAndAdds()
