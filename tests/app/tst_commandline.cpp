@@ -306,7 +306,6 @@ void TestCommandLine::windowTakesTheLock()
     environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     window.setProcessEnvironment(environment);
-    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Started without arguments, the program opens its window and holds the lock while it runs.
     window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
     QVERIFY(window.waitForStarted());
