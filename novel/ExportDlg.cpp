@@ -84,7 +84,9 @@ void CExportDlg::OnNovelChosen()
     m_first->setValue(1);
     m_last->setValue(count);
     if (m_file->text().isEmpty() || m_file->isModified() == false) {
-        m_file->setText(QDir::homePath() + u'/' + m_novels->currentText() + QStringLiteral(".txt"));
+        // A name may hold "/", which would make it a folder.
+        const QString name = QString(m_novels->currentText()).replace(u'/', u'_');
+        m_file->setText(QDir::homePath() + u'/' + name + QStringLiteral(".txt"));
         m_file->setModified(false);
     }
 }
