@@ -174,6 +174,10 @@ void CMainFrame::ShowToolsMenu(const QPoint& anchor)
         const int id = item.id;
         menu.addAction(QString::fromUtf16(item.text), this, [this, id] { OnCommand(id); });
     }
+    if (m_toolsExtension) {
+        menu.addSeparator();
+        m_toolsExtension(&menu);
+    }
     // Right-aligned at the anchor, as the item sits at the right end of the strip.
     menu.exec(anchor - QPoint(menu.sizeHint().width(), 0));
 }

@@ -5,6 +5,9 @@
 #include "controls/ITabHost.h"
 
 #include <QMainWindow>
+#include <functional>
+
+class QMenu;
 
 class CPageManager;
 class CSkinToolBar;
@@ -37,6 +40,11 @@ public:
     void OpenDefaultPage() override;
     void ActivateCurrentPage() override;
     void ShowToolsMenu(const QPoint& anchor) override;
+    // Adds further entries below the tools menu's own (the writer's tools of the workspace).
+    void SetToolsMenuExtension(std::function<void(QMenu*)> extension)
+    {
+        m_toolsExtension = std::move(extension);
+    }
 
     // The update check is done: the main page loads its web address shortly.
     Q_INVOKABLE void StartMainUrlTimer();
@@ -57,6 +65,7 @@ private:
     void ShowAbout();
 
     QString m_programFolder;
+    std::function<void(QMenu*)> m_toolsExtension;
     FrameSettings m_settings;
     ControlStyle m_style;
     QWidget* m_client = nullptr;

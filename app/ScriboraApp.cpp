@@ -7,6 +7,7 @@
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
+#include "novel/LibraryLock.h"
 #include "novel/NovelWorkspace.h"
 #include "online/ServerEndpoints.h"
 #include "online/ToolLauncher.h"
@@ -20,6 +21,8 @@
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLockFile>
+#include <QMenu>
 #include <QScreen>
 #include <QTranslator>
 
@@ -72,6 +75,8 @@ bool CScriboraApp::InitInstance()
     // Writes cut short by a crash on a file system without unnamed temporary files.
     RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
     RemoveUnfinishedWrites(m_programFolder + QStringLiteral("xsdata/"));
+    // A second window of the same library finds the lock held and runs as before without it.
+    m_libraryLock = LibraryLock::Take(m_programFolder);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const FrameSettings settings =
         ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),
@@ -81,6 +86,8 @@ bool CScriboraApp::InitInstance()
     m_frame = std::make_unique<CMainFrame>(m_programFolder, settings, ControlStyle::Default());
     m_workspace = std::make_unique<CNovelWorkspace>(m_programFolder, m_frame.get());
     m_frame->Pages()->SetPanelFactory(m_workspace.get());
+    m_frame->SetToolsMenuExtension(
+        [this](QMenu* menu) { m_workspace->AddToolsEntries(menu, m_frame->Pages()); });
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
     if (!m_frame->Pages()->OpenMainPage())
@@ -129,6 +136,7 @@ int CScriboraApp::ExitInstance()
     CTransferDlg::WaitForWorkers(10000);
     m_frame.reset();
     m_workspace.reset();
+    m_libraryLock.reset();
     if (UpdateHandOver::IsUpdatePending(m_programFolder, CodeSignature::PublisherKey()))
         UpdateHandOver::StartUpdater(m_programFolder);
     return 0;

@@ -9,6 +9,7 @@ class CNovelWorkspace;
 class CToolLauncher;
 class CToolLauncherWidgets;
 class CUpdateCheck;
+class QLockFile;
 
 // The application: start-up in a fixed order (program folder, data folder, frame settings, the
 // main frame with its main page) and the exit step that hands a downloaded program to the
@@ -41,6 +42,8 @@ private:
     void StartOnlineServices();
 
     QString m_programFolder;
+    // Held while the window runs, so the command line leaves this library alone.
+    std::unique_ptr<QLockFile> m_libraryLock;
     // Declared before the frame, so the pages that use it go first.
     std::unique_ptr<CNovelWorkspace> m_workspace;
     std::unique_ptr<CMainFrame> m_frame;

@@ -1,12 +1,26 @@
+#include "app/CommandLine.h"
 #include "app/ScriboraApp.h"
+#include "base/Paths.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The command line's options run without a window (and without a display); any other
+    // arguments change nothing: the program opens its main window.
+    if (CommandLine::Wanted(arguments)) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CommandLine::Run(QCoreApplication::arguments(), GetModuleFolder(), out, err);
+    }
     CScriboraApp::PrepareProcess();
     QApplication qtApp(argc, argv);
-    // Arguments change nothing: the program always opens its main window.
     CScriboraApp app;
     if (!app.InitInstance())
         return 1;

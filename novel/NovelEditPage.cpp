@@ -6,13 +6,16 @@
 #include "novel/ChapterEditor.h"
 #include "novel/ChapterListBox.h"
 #include "novel/ChapterStatusLine.h"
+#include "novel/EditPageTools.h"
 #include "novel/EditorFont.h"
+#include "novel/GoalTracker.h"
 #include "novel/NameValidator.h"
 #include "novel/NotesWindows.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelNames.h"
 #include "novel/PageDecor.h"
 #include "novel/PageHost.h"
+#include "novel/WordCountField.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 
@@ -70,6 +73,10 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     QPalette statusColours = m_status->palette();
     statusColours.setColor(QPalette::WindowText, QColor(48, 96, 144));
     m_status->setPalette(statusColours);
+    // Made before the chapter editor, so it counts a chapter being left before it is replaced.
+    m_wordCount = new CWordCountField(m_store, m_chapterList, m_chapterText,
+                                      CGoalTracker::ForFolder(programFolder), this);
+    m_wordCount->setPalette(statusColours);
     MakeButtons();
 
     m_chapters =
@@ -81,6 +88,11 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     });
     connect(m_chapters, &CChapterEditor::failed, this, &CNovelEditPage::TellFailure);
     connect(m_chapters, &CChapterEditor::message, this, &CNovelEditPage::Tell);
+    m_tools =
+        new CEditPageTools(programFolder,
+                           {m_chapterList, m_chapterText, m_chapters, [this] { return m_novelId; },
+                            [this] { return m_host->DialogParent(); }},
+                           this);
 
     connect(m_nameBox, &QLineEdit::textChanged, this, &CNovelEditPage::OnNameChanged);
     connect(m_typeList, qOverload<int>(&QComboBox::activated), this, &CNovelEditPage::OnTypeChosen);
@@ -159,6 +171,9 @@ void CNovelEditPage::HandleCommand(const QString& command)
     // A chapter shown has been counted already; counting walks the whole text, so not twice.
     if (m_chapters->CurrentId().isEmpty())
         m_status->UpdateStatusLine();
+    m_wordCount->Attach(m_chapters, m_novelId);
+    m_wordCount->ScheduleUpdate();
+    LayoutControls();
     // Reading and decoding a long chapter leaves megabytes of freed heap that the allocator
     // would otherwise keep for the life of the program.
     malloc_trim(0);
@@ -380,7 +395,11 @@ void CNovelEditPage::LayoutControls()
     m_chapterLabel->setGeometry(260, 132, 65, 22);
     m_chapterName->setGeometry(326, 132, qMax(0, w - 331), 22);
     m_chapterText->setGeometry(260, 155, qMax(0, w - 265), qMax(0, h - 182));
-    m_status->setGeometry(260, h - 25, qMax(0, w - 265), 18);
+    // The status line keeps the left of its row; the 字数 take the right.
+    const int statusWidth = qMax(0, w - 265);
+    const int countWidth = qMin(statusWidth / 2, 420);
+    m_status->setGeometry(260, h - 25, statusWidth - countWidth, 18);
+    m_wordCount->setGeometry(260 + statusWidth - countWidth, h - 25, countWidth, 18);
 }
 
 void CNovelEditPage::resizeEvent(QResizeEvent* event)

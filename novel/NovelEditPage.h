@@ -10,8 +10,10 @@
 class CChapterEditor;
 class CChapterListBox;
 class CChapterStatusLine;
+class CEditPageTools;
 class CNotesWindows;
 class CSkinButton;
+class CWordCountField;
 class IPageHost;
 class QCheckBox;
 class QComboBox;
@@ -72,6 +74,8 @@ public:
     QLineEdit* ChapterNameBox() const { return m_chapterName; }
     QPlainTextEdit* ChapterText() const { return m_chapterText; }
     CChapterStatusLine* StatusLine() const { return m_status; }
+    CWordCountField* WordCountField() const { return m_wordCount; }
+    CEditPageTools* Tools() const { return m_tools; }
     CSkinButton* Button(int id) const;
 
 protected:
@@ -113,5 +117,7 @@ private:
     QLineEdit* m_chapterName;
     QPlainTextEdit* m_chapterText;
     CChapterStatusLine* m_status;
+    CWordCountField* m_wordCount;
     CChapterEditor* m_chapters;
+    CEditPageTools* m_tools;
 };

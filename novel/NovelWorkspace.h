@@ -3,7 +3,11 @@
 #include "novel/NotesWindows.h"
 #include "novel/NovelPanels.h"
 
+#include <QPointer>
 #include <QString>
+
+class CNovelListPage;
+class QMenu;
 
 // The novel workspace the application installs: it makes the novel list and the editors and
 // keeps the notes windows they share.
@@ -19,7 +23,14 @@ public:
 
     CNotesWindows& Notes() { return m_notes; }
 
+    // The writer's tools in the tab strip's menu: import, export, 字数 and daily goal.
+    void AddToolsEntries(QMenu* menu, IPageHost* host);
+    void ImportTxt(IPageHost* host);
+    void ShowExportDialog(IPageHost* host);
+    void ShowGoalDialog(IPageHost* host);
+
 private:
     QString m_programFolder;
     CNotesWindows m_notes;
+    QPointer<CNovelListPage> m_listPage;
 };

@@ -1,0 +1,213 @@
+#include "app/CommandLine.h"
+
+#include "base/AtomicFile.h"
+#include "novel/LibraryLock.h"
+#include "novel/NovelIndex.h"
+#include "novel/NovelStore.h"
+#include "novel/TxtExport.h"
+#include "novel/TxtImport.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace
+{
+
+enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
+
+const QStringList kOptionNames = {"import", "export", "chapters", "encoding", "eol", "help", "h"};
+
+struct Options {
+    QCommandLineOption import{
+        QStringLiteral("import"),
+        QStringLiteral("把 TXT 小说导入小说库，输出名称、编号和章节数（以 TAB 分隔）。"),
+        QStringLiteral("FILE")};
+    QCommandLineOption exportNovel{QStringLiteral("export"),
+                                   QStringLiteral("把小说（名称或编号）导出为 TXT 文件 OUT。"),
+                                   QStringLiteral("NAME-OR-ID")};
+    QCommandLineOption chapters{
+        QStringLiteral("chapters"),
+        QStringLiteral("只导出第 A 到第 B 章（从 1 数起；\"A-\" 到末尾）。"),
+        QStringLiteral("A-B")};
+    QCommandLineOption encoding{
+        QStringLiteral("encoding"),
+        QStringLiteral(
+            "导入：utf-8、utf-8-bom、utf-16、utf-16le、utf-16be 或 gb18030（默认自动识别）；"
+            "导出：utf-8（默认）或 gb18030。"),
+        QStringLiteral("E")};
+    QCommandLineOption eol{QStringLiteral("eol"), QStringLiteral("导出的换行：crlf（默认）或 lf。"),
+                           QStringLiteral("crlf|lf")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("显示这些选项。")};
+};
+
+QString Describe(const FileResult& result)
+{
+    if (result.path.isEmpty())
+        return result.message;
+    return result.message.isEmpty() ? result.path
+                                    : result.path + QStringLiteral(": ") + result.message;
+}
+
+int Fail(QTextStream& err, const QString& text)
+{
+    err << QStringLiteral("scribora: ") << text << Qt::endl;
+    return kFailed;
+}
+
+FileResult LoadIndex(CNovelIndex& index)
+{
+    return index.LoadNovelIndex();
+}
+
+int Import(const QCommandLineParser& parser, const Options& options, const QString& programFolder,
+           QTextStream& out, QTextStream& err)
+{
+    const QString path = parser.value(options.import);
+    QByteArray bytes;
+    const FileResult read = ReadWholeFile(path, bytes);
+    if (!read || read.missing)
+        return Fail(err,
+                    QStringLiteral("无法读取 %1: %2")
+                        .arg(path, read.missing ? QStringLiteral("文件不存在") : read.message));
+    TxtImport::Encoding encoding = TxtImport::DetectEncoding(bytes);
+    if (parser.isSet(options.encoding) &&
+        !TxtImport::ParseEncoding(parser.value(options.encoding), bytes, encoding)) {
+        err << QStringLiteral("scribora: 不认识的编码 %1").arg(parser.value(options.encoding))
+            << Qt::endl;
+        return kUsage;
+    }
+    QString text;
+    if (!TxtImport::Decode(bytes, encoding, text))
+        return Fail(
+            err,
+            QStringLiteral("%1 不是有效的 %2 文本").arg(path, TxtImport::EncodingName(encoding)));
+    CNovelStore store(programFolder);
+    CNovelIndex index(programFolder + QStringLiteral("xsdata/xs.ini"));
+    if (const FileResult loaded = LoadIndex(index); !loaded)
+        return Fail(err, QStringLiteral("无法读取小说列表 ") + Describe(loaded));
+    const TxtImport::Result added = TxtImport::AddNovel(store, index, TxtImport::NovelNameFor(path),
+                                                        TxtImport::SplitChapters(text));
+    if (!added.file)
+        return Fail(err, QStringLiteral("导入失败，小说库未改动：") + Describe(added.file));
+    out << added.name << u'\t' << added.id << u'\t' << added.chapters << Qt::endl;
+    return kDone;
+}
+
+int Export(const QCommandLineParser& parser, const Options& options, const QString& programFolder,
+           QTextStream& out, QTextStream& err)
+{
+    const QStringList targets = parser.positionalArguments();
+    if (targets.size() != 1) {
+        err << QStringLiteral("scribora: --export 需要一个输出文件 OUT") << Qt::endl;
+        return kUsage;
+    }
+    TxtExport::Range range;
+    TxtExport::Options format;
+    if ((parser.isSet(options.chapters) &&
+         !TxtExport::ParseRange(parser.value(options.chapters), range)) ||
+        (parser.isSet(options.encoding) &&
+         !TxtExport::ParseEncoding(parser.value(options.encoding), format.encoding)) ||
+        (parser.isSet(options.eol) &&
+         !TxtExport::ParseLineEnd(parser.value(options.eol), format.lineEnd))) {
+        err << QStringLiteral("scribora: --chapters、--encoding 或 --eol 的值无效") << Qt::endl;
+        return kUsage;
+    }
+    CNovelIndex index(programFolder + QStringLiteral("xsdata/xs.ini"));
+    if (const FileResult loaded = LoadIndex(index); !loaded)
+        return Fail(err, QStringLiteral("无法读取小说列表 ") + Describe(loaded));
+    const QString wanted = parser.value(options.exportNovel);
+    QStringList ids;
+    if (index.RowOf(wanted) >= 0) {
+        ids << wanted;
+    } else {
+        for (int row = 0; row < index.Count(); ++row) {
+            if (index.Record(row).NameView() == wanted)
+                ids << index.Record(row).Id();
+        }
+    }
+    if (ids.isEmpty())
+        return Fail(err, QStringLiteral("小说库里没有名称或编号为 %1 的小说").arg(wanted));
+    if (ids.size() > 1)
+        return Fail(err, QStringLiteral("有 %1 部小说名为 %2，请用编号指定：%3")
+                             .arg(ids.size())
+                             .arg(wanted, ids.join(QStringLiteral(", "))));
+    CNovelStore store(programFolder);
+    QByteArray bytes;
+    if (const FileResult made = TxtExport::ExportNovel(store, ids.first(), range, format, bytes);
+        !made)
+        return Fail(err, QStringLiteral("导出失败：") + Describe(made));
+    if (const FileResult written = WriteWholeFile(targets.first(), bytes); !written)
+        return Fail(err, QStringLiteral("无法写入 %1: %2").arg(targets.first(), written.message));
+    out << QFileInfo(targets.first()).absoluteFilePath() << Qt::endl;
+    return kDone;
+}
+
+} // namespace
+
+namespace CommandLine
+{
+
+bool Wanted(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        QString name = argument;
+        if (name.startsWith(QStringLiteral("--")))
+            name = name.mid(2);
+        else if (name.startsWith(u'-'))
+            name = name.mid(1);
+        else
+            continue;
+        if (kOptionNames.contains(name.section(u'=', 0, 0)))
+            return true;
+    }
+    return false;
+}
+
+int Run(const QStringList& arguments, const QString& programFolder, QTextStream& out,
+        QTextStream& err)
+{
+    const Options options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Scribora：不开窗口导入或导出 TXT 小说。"
+                                                    "有 Scribora 窗口打开这个小说库时拒绝运行。"));
+    parser.addOptions({options.import, options.exportNovel, options.chapters, options.encoding,
+                       options.eol, options.help});
+    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("--export 写入的文件。"));
+    if (!parser.parse(arguments)) {
+        err << QStringLiteral("scribora: ") << parser.errorText() << Qt::endl;
+        return kUsage;
+    }
+    if (parser.isSet(options.help)) {
+        out << parser.helpText().replace(
+            QStringLiteral("[options]"),
+            QStringLiteral("--import FILE [--encoding E] | --export NAME-OR-ID [--chapters A-B] "
+                           "[--encoding utf-8|gb18030] [--eol crlf|lf] OUT"));
+        out.flush();
+        return kDone;
+    }
+    const bool importing = parser.isSet(options.import);
+    const bool exporting = parser.isSet(options.exportNovel);
+    if (importing == exporting) {
+        err << QStringLiteral("scribora: 请给出 --import 或 --export 之一（--help 列出选项）")
+            << Qt::endl;
+        return kUsage;
+    }
+    if (importing && !parser.positionalArguments().isEmpty()) {
+        err << QStringLiteral("scribora: --import 不接受其他参数") << Qt::endl;
+        return kUsage;
+    }
+    QString lockError;
+    qint64 holder = 0;
+    const auto lock = LibraryLock::Take(programFolder, &holder, &lockError);
+    if (!lock) {
+        return Fail(err, lockError +
+                             (holder > 0 ? QStringLiteral("（进程 %1）").arg(holder) : QString()) +
+                             QStringLiteral("请先关闭 Scribora 窗口再运行。"));
+    }
+    return importing ? Import(parser, options, programFolder, out, err)
+                     : Export(parser, options, programFolder, out, err);
+}
+
+} // namespace CommandLine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+// The program run without a window, for writers who script their publishing: import a TXT
+// novel into the library, export a novel to a TXT file, or list the options. Exit codes: 0
+// done, 1 failed (the reason on the error stream), 2 the arguments are not understood.
+namespace CommandLine
+{
+
+// Whether the arguments (without the program name) ask for the command line; without any of
+// its options the program opens its window as always.
+bool Wanted(const QStringList& arguments);
+
+// arguments include the program name; programFolder ends with "/".
+int Run(const QStringList& arguments, const QString& programFolder, QTextStream& out,
+        QTextStream& err);
+
+} // namespace CommandLine

@@ -1,0 +1,137 @@
+// A keystroke in a 2 MB chapter with the 字数 field following the text, against the same page
+// with the field cut off from the text: counting is coalesced until typing pauses, so the
+// keystroke must cost about the same (goal <= 1.2x). The count itself, done once per pause, is
+// set against the status line's byte count of the same text.
+
+#include "RatioReporter.h"
+#include "base/TextCodec.h"
+#include "novel/NovelEditPage.h"
+#include "novel/NovelListPage.h"
+#include "novel/PageHost.h"
+#include "novel/WordCount.h"
+#include "novel/WordCountField.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace
+{
+
+constexpr double kKeystrokeGoal = 1.2;
+constexpr double kCountGoal = 3.0;
+
+class Host : public IPageHost
+{
+public:
+    IEditPanel* OpenEditorPage(const QString&) override { return nullptr; }
+    bool ShowWebPage(const QString&) override { return true; }
+    QList<IEditPanel*> EditPanels() const override { return {}; }
+    void ActivateEditPanel(const IEditPanel*) override {}
+    IListPanel* MainListPanel() const override { return nullptr; }
+    void PanelTitleChanged(const IEditPanel*) override {}
+    QWidget* DialogParent() const override { return nullptr; }
+};
+
+QString Chapter()
+{
+    const QString paragraph =
+        QStringLiteral("　　夜色渐深，长街上只剩下零星的灯火。他握紧手中的剑，望向远处的城楼。\n");
+    QString text;
+    while (TextCodec::FileByteCount(text) < 2 * 1024 * 1024)
+        text += paragraph;
+    return text;
+}
+
+void Configure(benchmark::internal::Benchmark* bench)
+{
+    bench->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+}
+
+void Ratio(const CRatioReporter& reporter, const char* label, const char* ours, const char* base,
+           const char* what, double goal)
+{
+    const double a = reporter.Seconds(ours);
+    const double b = reporter.Seconds(base);
+    if (a <= 0 || b <= 0)
+        return;
+    const double ratio = a / b;
+    std::printf("%s: %s %.3f ms against %.3f ms, ratio %.2f (goal <= %.1fx, %s)\n", label, what,
+                a * 1e3, b * 1e3, ratio, goal, ratio <= goal ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString home = folder.path() + u'/';
+    QDir().mkpath(home + QStringLiteral("data"));
+    Host host;
+    const QString chapter = Chapter();
+
+    const auto makePage = [&](bool counting) {
+        auto* page = new CNovelEditPage(home, &host, nullptr, nullptr);
+        page->resize(1000, 700);
+        page->HandleCommand(QStringLiteral("new\t \t \t \t"));
+        page->ChapterText()->setPlainText(chapter);
+        page->show();
+        if (!counting)
+            QObject::disconnect(page->ChapterText(), nullptr, page->WordCountField(), nullptr);
+        page->ChapterText()->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        return page;
+    };
+    const auto type = [](CNovelEditPage* page, benchmark::State& state) {
+        for (auto _ : state) {
+            QInputMethodEvent event;
+            event.setCommitString(QStringLiteral("字"));
+            QCoreApplication::sendEvent(page->ChapterText(), &event);
+            page->ChapterText()->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+    };
+    CNovelEditPage* plain = makePage(false);
+    CNovelEditPage* counted = makePage(true);
+    benchmark::RegisterBenchmark("keystroke/plain", [&](benchmark::State& s) {
+        type(plain, s);
+    })->Apply(Configure);
+    benchmark::RegisterBenchmark("keystroke/counted", [&](benchmark::State& s) {
+        type(counted, s);
+    })->Apply(Configure);
+    benchmark::RegisterBenchmark("count/bytes", [&](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(TextCodec::FileByteCount(chapter));
+    })->Apply(Configure);
+    benchmark::RegisterBenchmark("count/words", [&](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(WordCount::Count(chapter, WordCount::Rule::Words));
+    })->Apply(Configure);
+    benchmark::RegisterBenchmark("count/nonblank", [&](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(WordCount::Count(chapter, WordCount::Rule::NonBlank));
+    })->Apply(Configure);
+
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Ratio(reporter, "keystroke-count", "keystroke/counted", "keystroke/plain",
+          "keystroke in a 2 MB chapter with 字数 on", kKeystrokeGoal);
+    Ratio(reporter, "count-nonblank", "count/nonblank", "count/bytes",
+          "字数 (non-blank) of 2 MB against the status line's byte count", kCountGoal);
+    Ratio(reporter, "count-words", "count/words", "count/bytes",
+          "字数 (words) of 2 MB against the status line's byte count", kCountGoal);
+    delete plain;
+    delete counted;
+    benchmark::Shutdown();
+    return 0;
+}

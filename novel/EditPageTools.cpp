@@ -1,0 +1,60 @@
+#include "novel/EditPageTools.h"
+
+#include "novel/ChapterEditor.h"
+#include "novel/ChapterItem.h"
+#include "novel/ChapterListBox.h"
+#include "novel/ExportDlg.h"
+#include "novel/TxtExport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <memory>
+
+CEditPageTools::CEditPageTools(const QString& programFolder, const Page& page, QObject* parent)
+    : QObject(parent), m_programFolder(programFolder), m_page(page)
+{
+    m_page.text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_page.text, &QWidget::customContextMenuRequested, this, &CEditPageTools::ShowMenu);
+}
+
+QString CEditPageTools::PublishedChapter() const
+{
+    QStringList names;
+    int row = -1;
+    const QString current = m_page.chapters->CurrentId();
+    for (const QString& item : m_page.list->Items()) {
+        if (ChapterItem::Id(item) == current)
+            row = static_cast<int>(names.size());
+        names << ChapterItem::Name(item);
+    }
+    return TxtExport::PublishedChapter(names, row, m_page.text->toPlainText());
+}
+
+void CEditPageTools::CopyChapterForPublishing() const
+{
+    if (m_page.chapters->CurrentId().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(PublishedChapter());
+}
+
+void CEditPageTools::ShowExportDialog() const
+{
+    QHash<QString, QString> unsaved;
+    if (!m_page.chapters->CurrentId().isEmpty())
+        unsaved.insert(m_page.chapters->CurrentId(), m_page.text->toPlainText());
+    CExportDlg dialog(m_programFolder, m_page.novelId(), unsaved, m_page.dialogParent());
+    dialog.exec();
+}
+
+void CEditPageTools::ShowMenu(const QPoint& position)
+{
+    const std::unique_ptr<QMenu> menu(m_page.text->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* copy = menu->addAction(QStringLiteral("复制本章为发布格式"), this,
+                                    &CEditPageTools::CopyChapterForPublishing);
+    copy->setEnabled(!m_page.chapters->CurrentId().isEmpty());
+    menu->addAction(QStringLiteral("导出TXT…"), this, &CEditPageTools::ShowExportDialog);
+    menu->exec(m_page.text->viewport()->mapToGlobal(position));
+}

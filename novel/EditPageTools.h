@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class CChapterEditor;
+class CChapterListBox;
+class QPlainTextEdit;
+class QPoint;
+class QWidget;
+
+// The writer's tools on an editor page, in the chapter text's context menu: the current
+// chapter to the clipboard in publishing form, and the export of the novel.
+class CEditPageTools : public QObject
+{
+    Q_OBJECT
+public:
+    struct Page {
+        CChapterListBox* list;
+        QPlainTextEdit* text;
+        const CChapterEditor* chapters;
+        std::function<QString()> novelId;
+        std::function<QWidget*()> dialogParent;
+    };
+
+    // programFolder ends with "/".
+    CEditPageTools(const QString& programFolder, const Page& page, QObject* parent);
+
+    // The current chapter, as "复制本章为发布格式" puts it on the clipboard.
+    QString PublishedChapter() const;
+    void CopyChapterForPublishing() const;
+    void ShowExportDialog() const;
+
+private:
+    void ShowMenu(const QPoint& position);
+
+    QString m_programFolder;
+    Page m_page;
+};

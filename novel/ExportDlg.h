@@ -1,0 +1,49 @@
+#pragma once
+
+#include "novel/TxtExport.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+// Exports a novel of the library, or a range of its chapters, to one TXT file: the novel, the
+// range, the encoding, the line ends and the file to write.
+class CExportDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // programFolder ends with "/"; current is the novel to offer first (may be empty);
+    // unsaved holds an editor's text by chapter id, exported instead of the stored text.
+    CExportDlg(const QString& programFolder, const QString& current,
+               const QHash<QString, QString>& unsaved, QWidget* parent = nullptr);
+
+    // Writes the file; the user is told what failed and the dialog stays open.
+    bool Export();
+
+    QComboBox* NovelList() const { return m_novels; }
+    QCheckBox* WholeNovel() const { return m_whole; }
+    QSpinBox* FirstChapter() const { return m_first; }
+    QSpinBox* LastChapter() const { return m_last; }
+    QComboBox* EncodingList() const { return m_encoding; }
+    QComboBox* LineEndList() const { return m_lineEnd; }
+    QLineEdit* FileBox() const { return m_file; }
+
+private:
+    void OnNovelChosen();
+    void Browse();
+
+    QString m_programFolder;
+    QHash<QString, QString> m_unsaved;
+    QString m_unsavedNovel;
+    QComboBox* m_novels;
+    QCheckBox* m_whole;
+    QSpinBox* m_first;
+    QSpinBox* m_last;
+    QComboBox* m_encoding;
+    QComboBox* m_lineEnd;
+    QLineEdit* m_file;
+};

@@ -1,0 +1,268 @@
+#include "novel/TxtImport.h"
+
+#include "base/TextCodec.h"
+#include "novel/ChapterHeadings.h"
+#include "novel/ChapterItem.h"
+#include "novel/NovelIds.h"
+#include "novel/NovelIndex.h"
+#include "novel/NovelNames.h"
+#include "novel/NovelStore.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace
+{
+
+bool DecodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes, QString& text)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// The share of NUL bytes on even and odd positions of the first bytes tells UTF-16 text from
+// any byte encoding, which has no NUL in text.
+TxtImport::Encoding Utf16ByNuls(QByteArrayView bytes, bool& found)
+{
+    const qsizetype sample = qMin<qsizetype>(bytes.size() & ~qsizetype(1), 4096);
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < sample; i += 2) {
+        even += bytes[i] == '\0';
+        odd += bytes[i + 1] == '\0';
+    }
+    found = sample >= 2 && qMax(even, odd) * 4 >= sample / 2 && qMin(even, odd) * 8 < sample / 2;
+    return odd > even ? TxtImport::Encoding::Utf16Le : TxtImport::Encoding::Utf16Be;
+}
+
+QString JoinLines(const QList<QStringView>& lines)
+{
+    qsizetype first = 0;
+    qsizetype last = lines.size();
+    while (first < last && lines[first].trimmed().isEmpty())
+        ++first;
+    while (last > first && lines[last - 1].trimmed().isEmpty())
+        --last;
+    qsizetype size = 0;
+    for (qsizetype i = first; i < last; ++i)
+        size += lines[i].size() + 1;
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = first; i < last; ++i) {
+        if (i > first)
+            text += u'\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+bool HasText(const QList<QStringView>& lines)
+{
+    for (const QStringView line : lines) {
+        for (const QChar c : line) {
+            if (!c.isSpace())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace TxtImport
+{
+
+Encoding DetectEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16Le;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Encoding::Utf16Be;
+    bool utf16 = false;
+    const Encoding wide = Utf16ByNuls(bytes, utf16);
+    if (utf16)
+        return wide;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = utf8.decode(bytes);
+    return utf8.hasError() ? Encoding::Gb18030 : Encoding::Utf8;
+}
+
+QString EncodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("utf-8");
+    case Encoding::Utf8Bom:
+        return QStringLiteral("utf-8-bom");
+    case Encoding::Utf16Le:
+        return QStringLiteral("utf-16le");
+    case Encoding::Utf16Be:
+        return QStringLiteral("utf-16be");
+    case Encoding::Gb18030:
+        break;
+    }
+    return QStringLiteral("gb18030");
+}
+
+bool ParseEncoding(QStringView name, QByteArrayView bytes, Encoding& encoding)
+{
+    const QString key = name.trimmed().toString().toLower();
+    if (key == u"utf-8" || key == u"utf8")
+        encoding = bytes.startsWith("\xEF\xBB\xBF") ? Encoding::Utf8Bom : Encoding::Utf8;
+    else if (key == u"utf-8-bom")
+        encoding = Encoding::Utf8Bom;
+    else if (key == u"utf-16le")
+        encoding = Encoding::Utf16Le;
+    else if (key == u"utf-16be")
+        encoding = Encoding::Utf16Be;
+    else if (key == u"utf-16" || key == u"utf16")
+        encoding = bytes.startsWith("\xFE\xFF") ? Encoding::Utf16Be : Encoding::Utf16Le;
+    else if (key == u"gb18030" || key == u"gbk" || key == u"gb2312")
+        encoding = Encoding::Gb18030;
+    else
+        return false;
+    return true;
+}
+
+bool Decode(QByteArrayView bytes, Encoding encoding, QString& text)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.sliced(3);
+        return DecodeWith(QStringDecoder::Utf8, bytes, text);
+    case Encoding::Utf16Le:
+        if (bytes.startsWith("\xFF\xFE"))
+            bytes = bytes.sliced(2);
+        return DecodeWith(QStringDecoder::Utf16LE, bytes, text);
+    case Encoding::Utf16Be:
+        if (bytes.startsWith("\xFE\xFF"))
+            bytes = bytes.sliced(2);
+        return DecodeWith(QStringDecoder::Utf16BE, bytes, text);
+    case Encoding::Gb18030:
+        break;
+    }
+    text = TextCodec::Decode(bytes);
+    return true;
+}
+
+QList<Chapter> SplitChapters(QStringView text)
+{
+    QList<Chapter> chapters;
+    QString name;
+    QList<QStringView> lines;
+    bool headed = false;
+    const auto close = [&] {
+        if (headed)
+            chapters.append({name, JoinLines(lines)});
+        else if (HasText(lines))
+            chapters.append({QStringLiteral("前言"), JoinLines(lines)});
+        lines.clear();
+    };
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        if (ChapterHeadings::IsHeading(line)) {
+            close();
+            name = ChapterHeadings::ChapterName(line);
+            headed = true;
+        } else {
+            lines.append(line);
+        }
+        if (end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    close();
+    if (chapters.size() == 1 && !headed)
+        chapters.first().name = QStringLiteral("正文");
+    if (chapters.isEmpty())
+        chapters.append({QStringLiteral("正文"), QString()});
+    return chapters;
+}
+
+QString NovelNameFor(const QString& filePath)
+{
+    QString name = ChapterHeadings::ChapterName(QFileInfo(filePath).completeBaseName());
+    name = NovelNames::Normalized(name);
+    return NovelNames::IsStorable(name) ? name : NewNovelTexts::Name();
+}
+
+Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
+                const QList<Chapter>& chapters, const QDateTime& now)
+{
+    Result result;
+    result.name = NovelNames::Normalized(name);
+    if (!NovelNames::IsStorable(result.name)) {
+        result.file = FileResult::Failure(
+            QString(), QStringLiteral("小说名称不能为空，也不能含有制表符或换行。"));
+        return result;
+    }
+    if (chapters.isEmpty()) {
+        result.file = FileResult::Failure(QString(), QStringLiteral("没有可导入的章节。"));
+        return result;
+    }
+    const QString id = NovelIds::MakeNovelId(now, [&](const QString& taken) {
+        return store.NovelExists(taken) || index.RowOf(taken) >= 0;
+    });
+    if (id.isEmpty()) {
+        result.file =
+            FileResult::Failure(store.LibraryFolder(), QStringLiteral("找不到可用的小说编号。"));
+        return result;
+    }
+    const auto fail = [&](const FileResult& failure) {
+        // A novel that is not complete is not left behind.
+        store.DeleteNovelFolder(id);
+        result.file = failure;
+        return result;
+    };
+    std::array<QString, kNotebookCount> notebooks;
+    for (int i = 0; i < kNotebookCount; ++i)
+        notebooks[static_cast<size_t>(i)] = NewNovelTexts::Notebook(static_cast<Notebook>(i));
+    if (FileResult made =
+            store.CreateNovelFiles(id, {NewNovelTexts::Type(), result.name}, notebooks);
+        !made)
+        return fail(made);
+    QStringList items;
+    items.reserve(chapters.size());
+    QSet<QString> used;
+    for (const Chapter& chapter : chapters) {
+        const int count = static_cast<int>(items.size());
+        const QString chapterId =
+            count == 0 ? NovelIds::MakeFirstChapterId(now, 0)
+                       : NovelIds::MakeChapterId(now, count, [&](const QString& taken) {
+                             return used.contains(taken) || store.ChapterExists(id, taken);
+                         });
+        QString chapterName = NovelNames::Normalized(chapter.name);
+        if (!NovelNames::IsStorable(chapterName))
+            chapterName = NewNovelTexts::ChapterName(count + 1);
+        if (chapterId.isEmpty())
+            return fail(FileResult::Failure(store.NovelFolder(id),
+                                            QStringLiteral("找不到可用的章节编号。")));
+        if (FileResult written = store.WriteChapterFile(id, chapterId, chapterName, chapter.text);
+            !written)
+            return fail(written);
+        used.insert(chapterId);
+        items.append(ChapterItem::Make(chapterName, chapterId));
+    }
+    if (FileResult written = store.WriteChapterList(id, items); !written)
+        return fail(written);
+    const QString stamp = CNovelIndex::FormatTimestamp(now);
+    if (FileResult added = index.AppendNovelRecord(NovelRecord(result.name, id, stamp, stamp));
+        !added)
+        return fail(added);
+    result.id = id;
+    result.chapters = static_cast<int>(items.size());
+    return result;
+}
+
+} // namespace TxtImport

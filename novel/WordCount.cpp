@@ -1,0 +1,67 @@
+#include "novel/WordCount.h"
+
+#include <QChar>
+
+namespace
+{
+
+// Han ideographs of every block (the extensions beyond the first plane included), and the
+// ideographic zero 〇, which writers use as a digit.
+bool IsHan(char32_t c)
+{
+    return c == 0x3007 || QChar::script(c) == QChar::Script_Han;
+}
+
+bool IsBlank(char32_t c)
+{
+    // QChar::isSpace covers the ideographic space U+3000, which a Chinese text indents with.
+    return QChar::isSpace(c) || c == 0xFEFF || c == 0x200B;
+}
+
+} // namespace
+
+namespace WordCount
+{
+
+qsizetype Count(QStringView text, Rule rule)
+{
+    qsizetype count = 0;
+    bool inRun = false;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (rule == Rule::NonBlank) {
+            // The common case first: one compare for every CJK character.
+            if ((c > 0x3000 && c != 0xFEFF) || !IsBlank(c))
+                ++count;
+            continue;
+        }
+        if (IsHan(c)) {
+            ++count;
+            inRun = false;
+        } else if (QChar::isLetterOrNumber(c)) {
+            if (!inRun)
+                ++count;
+            inRun = true;
+        } else {
+            inRun = false;
+        }
+    }
+    return count;
+}
+
+QString RuleName(Rule rule)
+{
+    return rule == Rule::Words ? QStringLiteral("words") : QStringLiteral("nonblank");
+}
+
+Rule RuleFromName(QStringView name)
+{
+    return name.trimmed() == u"words" ? Rule::Words : Rule::NonBlank;
+}
+
+} // namespace WordCount

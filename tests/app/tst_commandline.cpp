@@ -1,0 +1,323 @@
+// The command line of the real program on a temporary program folder: help, import of TXT
+// files, export by name and id with every option, and the failures (unknown novel, unreadable
+// file, full disk, a library held by a window) with their exit codes and messages.
+#include "app/CommandLine.h"
+#include "base/TextCodec.h"
+#include "novel/LibraryLock.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+const QString kNovel = QStringLiteral("第一章 风起\r\n他来了。\r\n\r\n她走了。\r\n"
+                                      "第二章 雨落\r\n下雨了。\r\n"
+                                      "尾声\r\n完。\r\n");
+
+class Home
+{
+public:
+    QTemporaryDir dir;
+    QString folder = dir.path() + u'/';
+
+    Run Start(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SCRIBORA_HOME"), folder);
+        // No display: the command line must not need one.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(SCRIBORA_BINARY), arguments);
+        Run run;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.code = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    QStringList Novels() const
+    {
+        return QDir(folder + QStringLiteral("xsdata")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QString Import(const QString& fileName, const QByteArray& bytes) const
+    {
+        const QString path = folder + fileName;
+        TestFiles::Put(path, bytes);
+        const Run run = Start({QStringLiteral("--import"), path});
+        return run.code == 0 ? run.out.section(u'\t', 1, 1) : QString();
+    }
+};
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wanted_data();
+    void wanted();
+    void help();
+    void importsAndExports();
+    void exportOptions_data();
+    void exportOptions();
+    void failures_data();
+    void failures();
+    void ambiguousName();
+    void fullDisk();
+    void refusesWhileWindowHoldsLibrary();
+    void windowTakesTheLock();
+};
+
+void TestCommandLine::wanted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("wanted");
+    QTest::newRow("none") << QStringList() << false;
+    QTest::newRow("qt platform") << QStringList{"-platform", "offscreen"} << false;
+    QTest::newRow("a file") << QStringList{"novel.txt"} << false;
+    QTest::newRow("import") << QStringList{"--import", "a.txt"} << true;
+    QTest::newRow("export with value") << QStringList{"--export=书", "out.txt"} << true;
+    QTest::newRow("help") << QStringList{"--help"} << true;
+    QTest::newRow("short help") << QStringList{"-h"} << true;
+}
+
+void TestCommandLine::wanted()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, wanted);
+    QCOMPARE(CommandLine::Wanted(arguments), wanted);
+}
+
+void TestCommandLine::help()
+{
+    Home home;
+    const Run run = home.Start({QStringLiteral("--help")});
+    QCOMPARE(run.code, 0);
+    for (const char* option : {"--import", "--export", "--chapters", "--encoding", "--eol", "OUT"})
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+    QVERIFY(home.Novels().isEmpty());
+}
+
+void TestCommandLine::importsAndExports()
+{
+    Home home;
+    const QString path = home.folder + QStringLiteral("长夜.txt");
+    QVERIFY(TestFiles::Put(path, QStringEncoder("GB18030").encode(kNovel)));
+    const Run imported = home.Start({QStringLiteral("--import"), path});
+    QCOMPARE(imported.code, 0);
+    const QStringList fields = imported.out.trimmed().split(u'\t');
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields[0], QStringLiteral("长夜"));
+    QCOMPARE(fields[2], QStringLiteral("3"));
+    QCOMPARE(home.Novels(), QStringList{fields[1]});
+    QVERIFY(TestFiles::Bytes(home.folder + "xsdata/xs.ini")
+                .contains(TextCodec::Encode(QStringLiteral("长夜\t") + fields[1])));
+    // The command line leaves no lock behind.
+    QVERIFY(!QFile::exists(LibraryLock::Path(home.folder)));
+
+    const QString out = home.folder + QStringLiteral("出/全本.txt");
+    QDir().mkpath(home.folder + QStringLiteral("出"));
+    const Run exported = home.Start({QStringLiteral("--export"), fields[1], out});
+    QCOMPARE(exported.code, 0);
+    QCOMPARE(TestFiles::Bytes(out),
+             QStringLiteral("第一章 风起\r\n\r\n　　他来了。\r\n\r\n　　她走了。\r\n\r\n"
+                            "第二章 雨落\r\n\r\n　　下雨了。\r\n\r\n尾声\r\n\r\n　　完。\r\n")
+                 .toUtf8());
+}
+
+void TestCommandLine::exportOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString chapterTwo = QStringLiteral("第二章 雨落\n\n　　下雨了。\n");
+    const QString both = chapterTwo + QStringLiteral("\n尾声\n\n　　完。\n");
+    QTest::newRow("gb18030 lf") << QStringList{"--chapters", "2-3",   "--encoding",
+                                               "gb18030",    "--eol", "lf"}
+                                << QByteArray(QStringEncoder("GB18030").encode(both));
+    QTest::newRow("utf-8 crlf")
+        << QStringList{"--chapters", "2", "--encoding=utf-8", "--eol=crlf"}
+        << QString(chapterTwo).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
+    QTest::newRow("to the end") << QStringList{"--chapters", "2-", "--eol", "lf"} << both.toUtf8();
+}
+
+void TestCommandLine::exportOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, bytes);
+    Home home;
+    QVERIFY(!home.Import(QStringLiteral("雨.txt"), kNovel.toUtf8()).isEmpty());
+    const QString out = home.folder + QStringLiteral("out.txt");
+    const Run run = home.Start(QStringList{"--export", "雨"} + options + QStringList{out});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(TestFiles::Bytes(out), bytes);
+}
+
+void TestCommandLine::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown novel")
+        << QStringList{"--export", "无此书", "@out.txt"} << 1 << "无此书";
+    QTest::newRow("missing file") << QStringList{"--import", "@nothing.txt"} << 1 << "nothing.txt";
+    QTest::newRow("folder as file") << QStringList{"--import", "@xsdata"} << 1 << "xsdata";
+    QTest::newRow("wrong encoding")
+        << QStringList{"--import", "@gb.txt", "--encoding", "utf-8"} << 1 << "utf-8";
+    QTest::newRow("unknown encoding")
+        << QStringList{"--import", "@gb.txt", "--encoding", "latin9"} << 2 << "latin9";
+    QTest::newRow("range outside")
+        << QStringList{"--export", "书", "--chapters", "2-9", "@out.txt"} << 1 << "2-9";
+    QTest::newRow("bad range") << QStringList{"--export", "书", "--chapters", "x", "@out.txt"} << 2
+                               << "--chapters";
+    QTest::newRow("out folder missing")
+        << QStringList{"--export", "书", "@无/out.txt"} << 1 << "out.txt";
+    QTest::newRow("no out") << QStringList{"--export", "书"} << 2 << "OUT";
+    QTest::newRow("both") << QStringList{"--import", "@gb.txt", "--export", "书"} << 2
+                          << "--import";
+    QTest::newRow("unknown option")
+        << QStringList{"--import", "@gb.txt", "--frobnicate"} << 2 << "frobnicate";
+}
+
+void TestCommandLine::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Home home;
+    const QString id = home.Import(QStringLiteral("书.txt"), kNovel.toUtf8());
+    QVERIFY(!id.isEmpty());
+    QVERIFY(TestFiles::Put(home.folder + "gb.txt", QStringEncoder("GB18030").encode(kNovel)));
+    const QByteArray index = TestFiles::Bytes(home.folder + "xsdata/xs.ini");
+    for (QString& argument : arguments) {
+        if (argument.startsWith(u'@'))
+            argument = home.folder + argument.mid(1);
+    }
+    const Run run = home.Start(arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // Nothing was added or written.
+    QCOMPARE(home.Novels(), QStringList{id});
+    QCOMPARE(TestFiles::Bytes(home.folder + "xsdata/xs.ini"), index);
+    QVERIFY(!QFile::exists(home.folder + "out.txt"));
+}
+
+void TestCommandLine::ambiguousName()
+{
+    Home home;
+    const QString first = home.Import(QStringLiteral("同名.txt"), kNovel.toUtf8());
+    const QString second = home.Import(QStringLiteral("同名.txt"), kNovel.toUtf8());
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+    const Run run =
+        home.Start({QStringLiteral("--export"), QStringLiteral("同名"), home.folder + "o.txt"});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(first) && run.err.contains(second));
+    QCOMPARE(home.Start({QStringLiteral("--export"), second, home.folder + "o.txt"}).code, 0);
+}
+
+void TestCommandLine::fullDisk()
+{
+    Home home;
+    const QString text = kNovel + QString(20000, u'长');
+    const QString path = home.folder + QStringLiteral("大.txt");
+    QVERIFY(TestFiles::Put(path, text.toUtf8()));
+    const QString out = home.folder + QStringLiteral("out.txt");
+    QVERIFY(TestFiles::Put(out, "old"));
+    {
+        // The child inherits the limit: its writes fail as on a full disk.
+        const FileSizeLimit full(30000);
+        const Run imported = home.Start({QStringLiteral("--import"), path});
+        QCOMPARE(imported.code, 1);
+        QVERIFY(!imported.err.isEmpty());
+    }
+    QVERIFY(home.Novels().isEmpty());
+    const QString id =
+        home.Import(QStringLiteral("小.txt"), (kNovel + QString(20000, u'长')).toUtf8());
+    QVERIFY(!id.isEmpty());
+    {
+        const FileSizeLimit full(30000);
+        const Run exported = home.Start({QStringLiteral("--export"), id, out});
+        QCOMPARE(exported.code, 1);
+        QVERIFY(exported.err.contains(QStringLiteral("out.txt")));
+    }
+    // The old file is untouched, and no temporary file is left beside it.
+    QCOMPARE(TestFiles::Bytes(out), QByteArray("old"));
+    QCOMPARE(QDir(home.folder).entryList(QDir::Files).size(), 3);
+}
+
+void TestCommandLine::refusesWhileWindowHoldsLibrary()
+{
+    Home home;
+    QVERIFY(TestFiles::Put(home.folder + "a.txt", kNovel.toUtf8()));
+    {
+        QDir().mkpath(home.folder + "data");
+        // This process stands in for a window that has the library open.
+        QLockFile window(LibraryLock::Path(home.folder));
+        QVERIFY(window.tryLock(0));
+        const Run run = home.Start({QStringLiteral("--import"), home.folder + "a.txt"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("关闭")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QString::number(QCoreApplication::applicationPid())));
+        QVERIFY(home.Novels().isEmpty());
+    }
+    // A lock left by a process that has ended does not stop it: the lock of this process, as
+    // written, with the id of a process that is gone.
+    QByteArray contents;
+    {
+        QLockFile window(LibraryLock::Path(home.folder));
+        QVERIFY(window.tryLock(0));
+        contents = TestFiles::Bytes(LibraryLock::Path(home.folder));
+    }
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    contents = QByteArray::number(deadPid) + contents.mid(contents.indexOf('\n'));
+    QVERIFY(TestFiles::Put(LibraryLock::Path(home.folder), contents));
+    const Run run = home.Start({QStringLiteral("--import"), home.folder + "a.txt"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(home.Novels().size(), 1);
+}
+
+void TestCommandLine::windowTakesTheLock()
+{
+    Home home;
+    QVERIFY(TestFiles::Put(home.folder + "a.txt", kNovel.toUtf8()));
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    // Started without arguments, the program opens its window and holds the lock while it runs.
+    window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
+    QVERIFY(window.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(LibraryLock::Path(home.folder)), 60000);
+    const Run refused = home.Start({QStringLiteral("--import"), home.folder + "a.txt"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.err.contains(QString::number(window.processId())));
+    window.terminate();
+    QVERIFY(window.waitForFinished(60000));
+    QVERIFY(!QFile::exists(LibraryLock::Path(home.folder)));
+    QCOMPARE(home.Start({QStringLiteral("--import"), home.folder + "a.txt"}).code, 0);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
