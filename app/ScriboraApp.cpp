@@ -6,6 +6,7 @@
 #include "app/PageManager.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
+#include "novel/JournalRestore.h"
 #include "novel/NovelWorkspace.h"
 #include "online/UpdateHandOver.h"
 #include "platform/ProcessUser.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 CScriboraApp::CScriboraApp() = default;
@@ -80,6 +82,10 @@ bool CScriboraApp::InitInstance()
     QObject::connect(termination, &CTerminationSignals::terminationRequested, m_frame.get(),
                      &QWidget::close);
     m_frame->show();
+    // Unsaved text kept from a run that ended without closing its windows.
+    QTimer::singleShot(0, m_frame.get(), [this] {
+        JournalRestore::Offer(m_programFolder, m_frame->Pages(), &m_workspace->Notes());
+    });
     return true;
 }
 
