@@ -12,11 +12,12 @@ build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIBORA_BENCH=ON \
     -DSCRIBORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_library scribora_bench_lines \
-    scribora scribora_browser scribora_bench_barewindow scribora_bench_watch \
+    scribora_bench_writertools scribora scribora_browser scribora_bench_barewindow scribora_bench_watch \
     scribora_bench_makelibrary
 
 summary=()
-for program in scribora_bench_md5 scribora_bench_library scribora_bench_lines; do
+for program in scribora_bench_md5 scribora_bench_library scribora_bench_lines \
+    scribora_bench_writertools; do
     echo "== $program"
     # Repetitions of ours and of the baseline interleave, so that a busy moment of the machine
     # falls on both sides instead of on one.
