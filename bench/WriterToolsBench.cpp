@@ -63,9 +63,9 @@ void RegisterSearchBenchmarks(const QString& programFolder, const QString& id,
     const auto search = [programFolder, id](const SearchOptions& options) {
         return [programFolder, id, options](benchmark::State& state) {
             const CNovelStore store(programFolder);
-            const CNovelSearch search(options);
+            const CNovelSearch finder(options);
             for (auto _ : state) {
-                QList<SearchHit> hits = search.SearchNovel(store, id, {});
+                QList<SearchHit> hits = finder.SearchNovel(store, id, {});
                 benchmark::DoNotOptimize(hits);
             }
         };

@@ -5,6 +5,7 @@
 # journal.
 #   journal.sh <scribora binary> <artefact folder>
 set -euo pipefail
+source "$(dirname "$0")/typing.sh"
 
 program=$(readlink -f "$1")
 artefacts=$2
@@ -53,29 +54,7 @@ start() { # log name
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-1}"; }
 caption() { xdotool getwindowname "$window"; }
-wait_for() { # condition, what
-    for _ in $(seq 150); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    fail "$2"
-}
-gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
 unhex() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$1"; }
-# The typed characters get keys of their own (see novel.sh for why).
-give_keys() {
-    local xkb code=208 c hex
-    xkb=$(mktemp)
-    xkbcomp -xkb "$DISPLAY" "$xkb" 2>/dev/null || fail "cannot read the keyboard map"
-    while IFS= read -r c; do
-        hex=$(printf '%s' "$c" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n' |
-            sed 's/^0*//')
-        sed -i "s/^\( *key <I$code> {\).*\$/\1 [ U${hex^^} ] };/" "$xkb"
-        code=$((code + 1))
-    done < <(printf '%s' "$1" | grep -o .)
-    xkbcomp "$xkb" "$DISPLAY" 2>/dev/null || fail "cannot load the keyboard map"
-    rm -f "$xkb"
-}
 journaled() { ls "$home"/data/journal/*.jnl >/dev/null 2>&1; }
 
 export LC_ALL=C.UTF-8
