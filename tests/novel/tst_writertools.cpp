@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,6 +124,7 @@ private slots:
     void restoreOffer();
     void historyDialogShowsAndRestores();
     void searchOpensMatchesAndReplacesInOneStep();
+    void textMenuAndShortcutOpenTheTools();
 
 private:
     CNovelEditPage* NewNovel();
@@ -376,6 +378,38 @@ void TestWriterTools::searchOpensMatchesAndReplacesInOneStep()
     QVERIFY(!dialog->FindAll());
     QVERIFY(!dialog->StatusText()->text().isEmpty());
     QCOMPARE(dialog->ReplaceAll(), -1);
+}
+
+void TestWriterTools::textMenuAndShortcutOpenTheTools()
+{
+    CNovelEditPage* page = NewNovel();
+    QPlainTextEdit* box = page->ChapterText();
+    QStringList entries;
+    QTimer::singleShot(50, this, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            entries.append(action->text() +
+                           (action->isEnabled() ? QString() : QStringLiteral("!")));
+        menu->close();
+    });
+    emit box->customContextMenuRequested(QPoint(10, 10));
+    // The box's own entries stay, and the tools follow them.
+    QVERIFY2(entries.size() > 4, qPrintable(entries.join(u',')));
+    QCOMPARE(entries.mid(entries.size() - 2),
+             (QStringList{QStringLiteral("查找和替换...\tCtrl+F"), QStringLiteral("历史版本...")}));
+
+    page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = page->findChild<CSearchReplaceDlg*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // A selection on one line is what the writer wants to find.
+    QCOMPARE(dialog->FindBox()->text(), QStringLiteral("编写章节内容"));
 }
 
 QTEST_MAIN(TestWriterTools)
