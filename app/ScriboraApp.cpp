@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
 #include "novel/LibraryLock.h"
+#include "novel/JournalRestore.h"
 #include "novel/NovelWorkspace.h"
 #include "online/ServerEndpoints.h"
 #include "online/ToolLauncher.h"
@@ -24,6 +25,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 CScriboraApp::CScriboraApp() = default;
@@ -98,6 +100,10 @@ bool CScriboraApp::InitInstance()
                      &QWidget::close);
     m_frame->show();
     StartOnlineServices();
+    // Unsaved text kept from a run that ended without closing its windows.
+    QTimer::singleShot(0, m_frame.get(), [this] {
+        JournalRestore::Offer(m_programFolder, m_frame->Pages(), &m_workspace->Notes());
+    });
     return true;
 }
 

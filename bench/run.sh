@@ -16,11 +16,12 @@ cmake --build "$build" -j "$(nproc)" --target scribora_bench_md5 scribora_bench_
     scribora_bench_online \
     scribora scribora_browser scribora_bench_barewindow scribora_bench_watch \
     scribora_bench_makelibrary scribora_bench_pages scribora_bench_bareeditor \
-    scribora_bench_keystroke scribora_bench_makenovel scribora_bench_import scribora_bench_keycount
+    scribora_bench_keystroke scribora_bench_makenovel scribora_bench_import scribora_bench_keycount \
+    scribora_bench_writertools
 
 summary=()
 for program in scribora_bench_md5 scribora_bench_library scribora_bench_lines scribora_bench_online \
-    scribora_bench_pages scribora_bench_import scribora_bench_keycount; do
+    scribora_bench_pages scribora_bench_import scribora_bench_keycount scribora_bench_writertools; do
     echo "== $program"
     # Repetitions of ours and of the baseline interleave, so that a busy moment of the machine
     # falls on both sides instead of on one.

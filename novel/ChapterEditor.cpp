@@ -161,6 +161,26 @@ bool CChapterEditor::ChangeChapter()
     return true;
 }
 
+bool CChapterEditor::ShowChapter(const QString& chapterId)
+{
+    if (chapterId.isEmpty())
+        return false;
+    if (chapterId == m_currentId)
+        return true;
+    for (int row = 0; row < m_boxes.list->Count(); ++row) {
+        if (ChapterItem::Id(m_boxes.list->Item(row)) != chapterId)
+            continue;
+        const int before = m_boxes.list->Selected();
+        m_boxes.list->Select(row);
+        if (!ChangeChapter()) {
+            m_boxes.list->Select(before);
+            return false;
+        }
+        return m_currentId == chapterId;
+    }
+    return false;
+}
+
 FileResult CChapterEditor::SaveCurrentChapter()
 {
     if (m_currentId.isEmpty())

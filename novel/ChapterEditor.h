@@ -44,6 +44,9 @@ public:
     // Shows the selected chapter after storing the text box; false when the text could not be
     // stored (the previous chapter stays selected).
     bool ChangeChapter();
+    // Selects the chapter of this id and shows it as a chapter change does; false when there is
+    // no such chapter or the text shown before could not be stored.
+    bool ShowChapter(const QString& chapterId);
 
     // The text box becomes the current chapter text and is written (for a save).
     FileResult SaveCurrentChapter();

@@ -1,14 +1,16 @@
 #include "novel/NotesDlg.h"
 
 #include "controls/SkinButton.h"
+#include "novel/JournalKeeper.h"
 #include "novel/PageDecor.h"
+#include "novel/TextEdits.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
-CNotesDlg::CNotesDlg(CNovelStore& store, QWidget* owner)
+CNotesDlg::CNotesDlg(CNovelStore& store, QWidget* owner, const QString& programFolder)
     : QWidget(owner, Qt::Window), m_store(store),
       m_save(new CSkinButton(QStringLiteral("保存修改"), this)), m_edit(new QPlainTextEdit(this))
 {
@@ -21,6 +23,20 @@ CNotesDlg::CNotesDlg(CNovelStore& store, QWidget* owner)
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_save, &QAbstractButton::clicked, this, &CNotesDlg::SaveNotebook);
+    m_journal = new CJournalKeeper(
+        programFolder,
+        [this]() -> std::optional<JournalEntry> {
+            if (!IsModified())
+                return std::nullopt;
+            JournalEntry entry;
+            entry.kind = JournalEntry::Kind::Notebook;
+            entry.novelId = m_novelId;
+            entry.notebook = m_which;
+            entry.text = m_edit->toPlainText();
+            return entry;
+        },
+        this);
+    connect(m_edit, &QPlainTextEdit::textChanged, m_journal, &CJournalKeeper::Schedule);
 }
 
 QString CNotesDlg::Title(Notebook which)
@@ -102,7 +118,16 @@ bool CNotesDlg::SaveNotebook()
         return false;
     }
     m_loaded = text;
+    m_journal->Clear();
     return true;
+}
+
+void CNotesDlg::RestoreUnsaved(const QString& text)
+{
+    if (!m_initialised || m_edit->isReadOnly())
+        return;
+    TextEdits::ReplaceWhole(m_edit, text);
+    m_journal->WriteNow();
 }
 
 bool CNotesDlg::IsModified() const
@@ -121,8 +146,10 @@ void CNotesDlg::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::No)
+        if (answer == QMessageBox::No) {
             m_loaded = m_edit->toPlainText();
+            m_journal->Clear();
+        }
     }
     event->accept();
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class CJournalKeeper;
 class CSkinButton;
 class QPlainTextEdit;
 
@@ -13,8 +14,9 @@ class CNotesDlg : public QWidget
 {
     Q_OBJECT
 public:
-    // owner is the main window the notes window stays above.
-    CNotesDlg(CNovelStore& store, QWidget* owner);
+    // owner is the main window the notes window stays above; programFolder (ending with "/")
+    // holds the journal of unsaved text.
+    CNotesDlg(CNovelStore& store, QWidget* owner, const QString& programFolder);
 
     static QString Title(Notebook which);
 
@@ -26,6 +28,10 @@ public:
     bool IsModified() const;
     QPlainTextEdit* Editor() const { return m_edit; }
     QString NovelId() const { return m_novelId; }
+    Notebook Which() const { return m_which; }
+    CJournalKeeper* Journal() const { return m_journal; }
+    // Puts text a journal kept back into the notebook shown, as an unsaved edit.
+    void RestoreUnsaved(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,4 +49,5 @@ private:
     QString m_loaded;
     bool m_initialised = false;
     bool m_firstShow = true;
+    CJournalKeeper* m_journal;
 };

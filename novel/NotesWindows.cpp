@@ -3,7 +3,7 @@
 #include "novel/NotesDlg.h"
 
 CNotesWindows::CNotesWindows(const QString& programFolder, QWidget* owner)
-    : m_store(programFolder), m_owner(owner)
+    : m_programFolder(programFolder), m_store(programFolder), m_owner(owner)
 {
 }
 
@@ -17,7 +17,7 @@ bool CNotesWindows::ShowNotebook(const QString& novelId, Notebook which, const Q
 {
     QPointer<CNotesDlg>& window = m_windows[static_cast<size_t>(which)];
     if (!window)
-        window = new CNotesDlg(m_store, m_owner);
+        window = new CNotesDlg(m_store, m_owner, m_programFolder);
     return window->ShowNotebook(novelId, which, font);
 }
 

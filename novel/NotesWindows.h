@@ -26,6 +26,7 @@ public:
     CNotesDlg* UnsavedWindow() const;
 
 private:
+    QString m_programFolder;
     CNovelStore m_store;
     QWidget* m_owner;
     // The owner window may delete them first.

@@ -4,11 +4,14 @@
 #include "controls/SkinButton.h"
 #include "novel/AutoSaveDlg.h"
 #include "novel/ChapterEditor.h"
+#include "novel/ChapterHistory.h"
+#include "novel/ChapterHistoryDlg.h"
 #include "novel/ChapterListBox.h"
 #include "novel/ChapterStatusLine.h"
 #include "novel/EditPageTools.h"
 #include "novel/EditorFont.h"
 #include "novel/GoalTracker.h"
+#include "novel/JournalKeeper.h"
 #include "novel/NameValidator.h"
 #include "novel/NotesWindows.h"
 #include "novel/NovelIds.h"
@@ -16,6 +19,8 @@
 #include "novel/PageDecor.h"
 #include "novel/PageHost.h"
 #include "novel/WordCountField.h"
+#include "novel/SearchReplaceDlg.h"
+#include "novel/TextEdits.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 
@@ -25,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -64,6 +70,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
       m_status(new CChapterStatusLine(m_chapterText, this))
 {
     PageDecor::ApplyDialogLook(this);
+    m_store.SetHistory(std::make_shared<CChapterHistory>(programFolder));
     m_typeList->addItems(TypeNames());
     m_typeList->setCurrentIndex(-1);
     m_nameBox->setValidator(new CNameValidator(m_nameBox));
@@ -98,12 +105,27 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     connect(m_typeList, qOverload<int>(&QComboBox::activated), this, &CNovelEditPage::OnTypeChosen);
     connect(m_autoSaveBox, &QCheckBox::clicked, this, &CNovelEditPage::ShowAutoSaveDialog);
     connect(&m_autoSave, &QTimer::timeout, this, &CNovelEditPage::SaveNovel);
+    m_journal = new CJournalKeeper(
+        m_programFolder, [this] { return UnsavedEntry(); }, this);
     auto* save = new QShortcut(QKeySequence::Save, this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, &CNovelEditPage::SaveNovel);
+    m_chapterText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_chapterText, &QWidget::customContextMenuRequested, this,
+            &CNovelEditPage::ShowTextMenu);
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_H)}) {
+        auto* find = new QShortcut(keys, this);
+        find->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(find, &QShortcut::activated, this, &CNovelEditPage::ShowSearchDialog);
+    }
 }
 
-CNovelEditPage::~CNovelEditPage() = default;
+CNovelEditPage::~CNovelEditPage()
+{
+    // A page goes only when saved or when the writer chose not to save.
+    m_journal->Clear();
+}
 
 QStringList CNovelEditPage::TypeNames()
 {
@@ -265,6 +287,7 @@ bool CNovelEditPage::SaveNovel()
     }
     m_editCount = 0;
     RefreshTitle();
+    m_journal->Clear();
     return true;
 }
 
@@ -292,6 +315,41 @@ void CNovelEditPage::Edited()
 {
     ++m_editCount;
     RefreshTitle();
+    m_journal->Schedule();
+}
+
+std::optional<JournalEntry> CNovelEditPage::UnsavedEntry() const
+{
+    if (m_editCount == 0 || m_novelId.isEmpty())
+        return std::nullopt;
+    JournalEntry entry;
+    entry.novelId = m_novelId;
+    entry.type = m_type;
+    entry.name = m_name;
+    entry.chapterId = m_chapters->CurrentId();
+    entry.chapterName = m_chapters->CurrentName();
+    if (!entry.chapterId.isEmpty())
+        entry.text = m_chapterText->toPlainText();
+    return entry;
+}
+
+void CNovelEditPage::RestoreUnsaved(const JournalEntry& entry)
+{
+    if (entry.kind != JournalEntry::Kind::Editor || entry.novelId != m_novelId)
+        return;
+    if (!entry.name.isEmpty() && entry.name != m_name)
+        m_nameBox->setText(entry.name);
+    if (const int type = TypeNames().indexOf(entry.type); type >= 0 && entry.type != m_type) {
+        m_typeList->setCurrentIndex(type);
+        OnTypeChosen(type);
+    }
+    if (!entry.chapterId.isEmpty() && m_chapters->ShowChapter(entry.chapterId)) {
+        if (!entry.chapterName.isEmpty() && entry.chapterName != m_chapters->CurrentName())
+            m_chapterName->setText(entry.chapterName);
+        TextEdits::ReplaceWhole(m_chapterText, entry.text);
+    }
+    // The restored edits replace the entry they came from at once.
+    m_journal->WriteNow();
 }
 
 void CNovelEditPage::RefreshTitle()
@@ -366,6 +424,49 @@ void CNovelEditPage::ShowNotebook(Notebook which)
 {
     if (m_notes && !m_novelId.isEmpty())
         m_notes->ShowNotebook(m_novelId, which, m_chapterText->font());
+}
+
+void CNovelEditPage::ShowTextMenu(const QPoint& at)
+{
+    QMenu* menu = m_chapterText->createStandardContextMenu();
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("查找和替换...\tCtrl+F"), this,
+                    &CNovelEditPage::ShowSearchDialog);
+    QAction* history =
+        menu->addAction(QStringLiteral("历史版本..."), this, &CNovelEditPage::ShowHistoryDialog);
+    history->setEnabled(!m_chapters->CurrentId().isEmpty());
+    menu->exec(m_chapterText->mapToGlobal(at));
+    delete menu;
+}
+
+CSearchReplaceDlg* CNovelEditPage::ShowSearchDialog()
+{
+    if (m_novelId.isEmpty())
+        return nullptr;
+    if (!m_search) {
+        // A child of the page, so it goes with the page; a window of its own.
+        m_search = new CSearchReplaceDlg(this, this);
+        m_search->setWindowFlag(Qt::Window);
+    }
+    const QString selected = m_chapterText->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        m_search->FindBox()->setText(selected);
+    m_search->show();
+    m_search->raise();
+    m_search->activateWindow();
+    m_search->FindBox()->setFocus();
+    m_search->FindBox()->selectAll();
+    return m_search;
+}
+
+void CNovelEditPage::ShowHistoryDialog()
+{
+    CChapterHistory* history = m_store.History();
+    if (!history || m_chapters->CurrentId().isEmpty())
+        return;
+    CChapterHistoryDlg dialog(*history, m_novelId, m_chapters->CurrentId(),
+                              m_chapters->CurrentName(), m_chapterText, m_host->DialogParent());
+    dialog.exec();
 }
 
 void CNovelEditPage::OpenSearchPage()

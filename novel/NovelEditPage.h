@@ -1,17 +1,22 @@
 #pragma once
 
+#include "novel/CrashJournal.h"
 #include "novel/EditorSettings.h"
 #include "novel/NovelPanels.h"
 #include "novel/NovelStore.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class CChapterEditor;
 class CChapterListBox;
 class CChapterStatusLine;
 class CEditPageTools;
+class CJournalKeeper;
 class CNotesWindows;
+class CSearchReplaceDlg;
 class CSkinButton;
 class CWordCountField;
 class IPageHost;
@@ -54,6 +59,12 @@ public:
     void ShowFontDialog();
     void ShowNotebook(Notebook which);
     void OpenSearchPage();
+    // The writer's tools beside the page's own controls: search and replace across the novel,
+    // and the kept versions of the current chapter.
+    CSearchReplaceDlg* ShowSearchDialog();
+    void ShowHistoryDialog();
+    QString ProgramFolder() const { return m_programFolder; }
+    CNotesWindows* Notes() const { return m_notes; }
 
     // The display and timer rule for a period in minutes.
     void ArmAutoSave(int minutes);
@@ -65,6 +76,10 @@ public:
     QString Type() const { return m_type; }
     QString Name() const { return m_name; }
     CChapterEditor* Chapters() const { return m_chapters; }
+    // The crash journal entry of this page's unsaved edits.
+    CJournalKeeper* Journal() const { return m_journal; }
+    // Puts the unsaved edits a journal kept back into the boxes, as edits that still need a save.
+    void RestoreUnsaved(const JournalEntry& entry);
 
     // The controls, for the layout's owner and for tests.
     QCheckBox* AutoSaveBox() const { return m_autoSaveBox; }
@@ -85,6 +100,8 @@ protected:
 private:
     void MakeButtons();
     void Edited();
+    void ShowTextMenu(const QPoint& at);
+    std::optional<JournalEntry> UnsavedEntry() const;
     void RefreshTitle();
     void OnNameChanged(const QString& text);
     void OnTypeChosen(int index);
@@ -120,4 +137,6 @@ private:
     CWordCountField* m_wordCount;
     CChapterEditor* m_chapters;
     CEditPageTools* m_tools;
+    CJournalKeeper* m_journal;
+    QPointer<CSearchReplaceDlg> m_search;
 };

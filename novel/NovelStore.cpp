@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/TextCodec.h"
 #include "base/TextLines.h"
+#include "novel/ChapterHistory.h"
 #include "novel/NovelIds.h"
 
 #include <QDir>
@@ -184,6 +185,16 @@ QString CNovelStore::NotebookFileName(Notebook which)
     return QString();
 }
 
+QString CNovelStore::TextAfterNameLine(QStringView fileText)
+{
+    qsizetype at = 0;
+    while (at < fileText.size() && fileText[at] != u'\r' && fileText[at] != u'\n')
+        ++at;
+    if (at < fileText.size())
+        at += fileText.sliced(at).startsWith(QLatin1String("\r\n")) ? 2 : 1;
+    return TextCodec::FromCrLf(fileText.sliced(at));
+}
+
 FileResult CNovelStore::FilePath(const QString& id, const QString& fileName, QString& path) const
 {
     path = NovelFolder(id) + fileName;
@@ -247,13 +258,16 @@ void CNovelStore::Remember(const QString& path, const ReadText& read, const QStr
         m_originals.insert(path, Original{std::move(wouldWrite), read.bytes});
 }
 
-FileResult CNovelStore::Write(const QString& path, const QString& fileText)
+FileResult CNovelStore::Write(const QString& path, const QString& fileText,
+                              const std::function<void(const QByteArray&)>& beforeWrite)
 {
     QByteArray bytes = TextCodec::Encode(fileText);
     const auto original = m_originals.constFind(path);
     const bool unchanged = original != m_originals.constEnd() && original->wouldWrite == bytes;
     if (unchanged)
         bytes = original->read;
+    if (beforeWrite)
+        beforeWrite(bytes);
     const FileResult written = WriteWholeFile(path, bytes);
     if (written && !unchanged)
         m_originals.remove(path);
@@ -318,7 +332,12 @@ FileResult CNovelStore::WriteChapterFile(const QString& id, const QString& chapt
     QString path;
     if (FileResult checked = ChapterPath(id, chapterId, path); !checked)
         return checked;
-    return Write(path, name + QStringLiteral("\r\n") + TextCodec::ToCrLf(text));
+    const auto keep = [&](const QByteArray& bytes) {
+        // The history is a convenience: a version it cannot keep never stops the save.
+        if (m_history)
+            m_history->KeepBefore(id, chapterId, path, bytes);
+    };
+    return Write(path, name + QStringLiteral("\r\n") + TextCodec::ToCrLf(text), keep);
 }
 
 FileResult CNovelStore::ReadChapterText(const QString& id, const QString& chapterId,
@@ -335,10 +354,7 @@ FileResult CNovelStore::ReadChapterText(const QString& id, const QString& chapte
     qsizetype nameEnd = 0;
     while (nameEnd < all.size() && all[nameEnd] != u'\r' && all[nameEnd] != u'\n')
         ++nameEnd;
-    qsizetype textAt = nameEnd;
-    if (textAt < all.size())
-        textAt += all.sliced(textAt).startsWith(QLatin1String("\r\n")) ? 2 : 1;
-    text = TextCodec::FromCrLf(all.sliced(textAt));
+    text = TextAfterNameLine(all);
     Remember(path, read,
              all.first(nameEnd).toString() + QStringLiteral("\r\n") + TextCodec::ToCrLf(text));
     return read.result;

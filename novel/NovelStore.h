@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <memory>
+
+class CChapterHistory;
 
 // The six notebooks of a novel, in the order the editor shows them.
 enum class Notebook { Story, Role, Address, Gf, Time, Else };
@@ -53,6 +57,13 @@ public:
     FileResult CheckNovel(const QString& id) const;
 
     static QString NotebookFileName(Notebook which);
+    // A chapter file's text without its first line (the chapter name), which ends at CR LF, LF
+    // or CR; "\n"-separated.
+    static QString TextAfterNameLine(QStringView fileText);
+
+    // With a history, each chapter write first keeps the content it replaces.
+    void SetHistory(std::shared_ptr<CChapterHistory> history) { m_history = std::move(history); }
+    CChapterHistory* History() const { return m_history.get(); }
 
     // Removes what writes cut short by a crash left in a novel's folder.
     void RemoveUnfinishedWrites(const QString& id) const;
@@ -99,7 +110,8 @@ private:
     // Keeps the bytes read when writing back what the reader returned (fileText, as the writer
     // would form it) would not reproduce them.
     void Remember(const QString& path, const ReadText& read, const QString& fileText) const;
-    FileResult Write(const QString& path, const QString& fileText);
+    FileResult Write(const QString& path, const QString& fileText,
+                     const std::function<void(const QByteArray&)>& beforeWrite = {});
     void Forget(const QString& pathPrefix);
 
     struct Original {
@@ -109,4 +121,5 @@ private:
 
     QString m_library;
     mutable QHash<QString, Original> m_originals;
+    std::shared_ptr<CChapterHistory> m_history;
 };

@@ -6,6 +6,7 @@
 # pages must work all the same.
 #   novel.sh <scribora binary> <artefact folder> [--without-engine]
 set -euo pipefail
+source "$(dirname "$0")/typing.sh"
 
 program=$(readlink -f "$1")
 artefacts=$2
@@ -64,31 +65,7 @@ sleep 2
 # the controls sit where the pages place them.
 click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; sleep "${4:-1}"; }
 caption() { xdotool getwindowname "$window"; }
-# xdotool types a character the keyboard lacks by remapping a key for a moment, and the program
-# can read the keyboard after the mapping is gone, losing the character. So the characters the
-# test types get keys of their own first (media keys nobody presses here).
-give_keys() {
-    local xkb code=208 c hex
-    xkb=$(mktemp)
-    xkbcomp -xkb "$DISPLAY" "$xkb" 2>/dev/null || fail "cannot read the keyboard map"
-    while IFS= read -r c; do
-        hex=$(printf '%s' "$c" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n' |
-            sed 's/^0*//')
-        sed -i "s/^\( *key <I$code> {\).*\$/\1 [ U${hex^^} ] };/" "$xkb"
-        code=$((code + 1))
-    done < <(printf '%s' "$1" | grep -o .)
-    xkbcomp "$xkb" "$DISPLAY" 2>/dev/null || fail "cannot load the keyboard map"
-    rm -f "$xkb"
-}
 type_text() { xdotool type --delay 60 "$1"; sleep 0.5; }
-wait_for() { # condition, what
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    fail "$2"
-}
-gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
 
 export LC_ALL=C.UTF-8
 give_keys "你好世界再见"

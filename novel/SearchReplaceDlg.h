@@ -1,0 +1,53 @@
+#pragma once
+
+#include "novel/NovelSearch.h"
+
+#include <QDialog>
+
+class CNovelEditPage;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "查找和替换" of one editor page: searches every chapter and the six notebooks of its novel
+// (the chapter in the editor as it stands, unsaved edits included), lists the matches by chapter
+// with their lines, opens a chapter at a match when its row is clicked, and replaces all matches
+// in the editor's chapter as one edit that undo takes back and the usual save writes.
+class CSearchReplaceDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    CSearchReplaceDlg(CNovelEditPage* page, QWidget* parent);
+
+    SearchOptions Options() const;
+    // Lists the matches; false when the pattern is not usable (the writer is told why).
+    bool FindAll();
+    // Replaces in the editor's chapter; the number of matches replaced, or -1.
+    int ReplaceAll();
+    // Opens the chapter or notebook of a result row at its match.
+    void OpenResult(QTreeWidgetItem* item);
+
+    QLineEdit* FindBox() const { return m_find; }
+    QLineEdit* ReplaceBox() const { return m_replace; }
+    QCheckBox* RegexBox() const { return m_regex; }
+    QCheckBox* CaseBox() const { return m_case; }
+    QCheckBox* WidthBox() const { return m_width; }
+    QTreeWidget* Results() const { return m_results; }
+    QLabel* StatusText() const { return m_status; }
+
+private:
+    CNovelEditPage* m_page;
+    QLineEdit* m_find;
+    QLineEdit* m_replace;
+    QCheckBox* m_regex;
+    QCheckBox* m_case;
+    QCheckBox* m_width;
+    QPushButton* m_findAll;
+    QPushButton* m_replaceAll;
+    QTreeWidget* m_results;
+    QLabel* m_status;
+    QList<SearchHit> m_hits;
+};

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Unsaved text survives a kill: type into a new novel's chapter in the real program, wait for the
+# journal, kill the program with SIGKILL, start it again and accept the restore offer; the text
+# is back as an unsaved edit, the chapter file untouched until the save, and the save clears the
+# journal.
+#   journal.sh <scribora binary> <artefact folder>
+set -euo pipefail
+source "$(dirname "$0")/typing.sh"
+
+program=$(readlink -f "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+home=$(mktemp -d)
+pid=
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$artefacts/journal-failure.png" 2>/dev/null || true
+    for log in "$artefacts"/journal-*.log; do
+        [[ -f "$log" ]] || continue
+        echo "--- $log (last 40 lines) ---" >&2
+        tail -n 40 "$log" >&2
+    done
+    exit 1
+}
+cleanup() {
+    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+export SCRIBORA_HOME="$home"
+export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
+export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
+unset QT_QPA_PLATFORM
+mkdir -p "$home/data"
+printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
+cd "$home"
+
+start() { # log name
+    "$program" >"$artefacts/journal-$1.log" 2>&1 &
+    pid=$!
+    window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
+        2>/dev/null | head -n 1 || true)
+    [[ -n "$window" ]] || fail "no window within 60 s ($1)"
+    sleep 2
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-1}"; }
+caption() { xdotool getwindowname "$window"; }
+unhex() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$1"; }
+journaled() { ls "$home"/data/journal/*.jnl >/dev/null 2>&1; }
+
+export LC_ALL=C.UTF-8
+give_keys "你好世界"
+sleep 1
+
+start first
+click 45 72 2 # 新建小说
+wait_for '[[ -n $(ls "$home"/xsdata/*/info.ini 2>/dev/null) ]]' "新建小说 made no novel"
+folder=$(dirname "$(ls "$home"/xsdata/*/info.ini)")
+chapter=$(ls "$folder"/sec_*.ini)
+saved=$(gb $'第1章 输入章节名称\r\n编写章节内容' | od -An -tx1)
+
+click 600 400 # the chapter text
+xdotool key ctrl+End
+# One character at a time: on a busy machine a fast burst can drop one.
+for c in 你 好 世 界; do
+    xdotool type --delay 100 "$c"
+    sleep 0.3
+done
+wait_for '[[ $(caption) == \** ]]' "typing did not mark the page unsaved: $(caption)"
+wait_for 'journaled && grep -q -F "$(gb 编写章节内容你)" "$home"/data/journal/*.chapter.jnl' \
+    "no journal entry with the typed text a few seconds after typing"
+# Under load a typed character now and then goes missing before the program sees it; what the
+# editor held is what the journal holds, and that is what must come back.
+sleep 3
+body=$(python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(d[d.index(b"\r\n\r\n")+4:].hex())' \
+    "$home"/data/journal/*.chapter.jnl)
+[[ $body == "$(gb 编写章节内容你 | od -An -tx1 | tr -d ' \n')"* ]] ||
+    fail "the journal holds '$(unhex "$body" | iconv -f GB18030 -t UTF-8)'"
+[[ $(od -An -tx1 "$chapter") == "$saved" ]] || fail "the journal wrote into the chapter file"
+
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+[[ $(od -An -tx1 "$chapter") == "$saved" ]] || fail "the chapter file changed before any save"
+
+# The restore offer comes up over the main window; its default answer restores.
+start second
+box=
+for _ in $(seq 100); do
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Scribora$' 2>/dev/null); do
+        [[ $w != "$window" ]] && box=$w
+    done
+    [[ -n "$box" ]] && break
+    sleep 0.1
+done
+[[ -n "$box" ]] || fail "no restore offer after the kill"
+import -window "$box" "$artefacts/journal-offer.png" 2>/dev/null || true
+xdotool mousemove --window "$box" 5 5 click 1
+sleep 0.5
+xdotool key Return
+wait_for '[[ $(caption) == "*[都市言情]快给你的小说取一个响亮的名字吧！！！ - Scribora" ]]' \
+    "the restored novel is not open with its unsaved mark: $(caption)"
+[[ $(od -An -tx1 "$chapter") == "$saved" ]] || fail "restoring wrote over the chapter file"
+journaled || fail "restoring dropped the journal before the text was saved"
+
+click 600 400
+xdotool key ctrl+s
+wait_for '[[ $(caption) != \** ]]' "Ctrl+S left the page unsaved: $(caption)"
+cmp -s "$chapter" <(gb $'第1章 输入章节名称\r\n'; unhex "$body") ||
+    fail "after restore and save the chapter holds '$(iconv -f GB18030 -t UTF-8 "$chapter")'"
+wait_for '! journaled' "the save left the journal entry behind"
+
+kill -TERM "$pid"
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+journaled && fail "a normal exit left a journal entry"
+echo "PASS: typed text journaled, restored after SIGKILL, saved, journal cleared"
