@@ -77,8 +77,6 @@ bool CScriboraApp::InitInstance()
     // Writes cut short by a crash on a file system without unnamed temporary files.
     RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
     RemoveUnfinishedWrites(m_programFolder + QStringLiteral("xsdata/"));
-    // A second window of the same library finds the lock held and runs as before without it.
-    m_libraryLock = LibraryLock::Take(m_programFolder);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const FrameSettings settings =
         ReadFrameSettings(m_programFolder + QStringLiteral("data/gconfig.dat"),
@@ -98,6 +96,9 @@ bool CScriboraApp::InitInstance()
     auto* termination = new CTerminationSignals(m_frame.get());
     QObject::connect(termination, &CTerminationSignals::terminationRequested, m_frame.get(),
                      &QWidget::close);
+    // Taken once a termination request closes the window the normal way, which gives it back.
+    // A second window of the same library finds the lock held and runs as before without it.
+    m_libraryLock = LibraryLock::Take(m_programFolder);
     m_frame->show();
     StartOnlineServices();
     // Unsaved text kept from a run that ended without closing its windows.

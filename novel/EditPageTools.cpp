@@ -10,13 +10,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <memory>
 
 CEditPageTools::CEditPageTools(const QString& programFolder, const Page& page, QObject* parent)
     : QObject(parent), m_programFolder(programFolder), m_page(page)
 {
-    m_page.text->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_page.text, &QWidget::customContextMenuRequested, this, &CEditPageTools::ShowMenu);
 }
 
 QString CEditPageTools::PublishedChapter() const
@@ -48,13 +45,11 @@ void CEditPageTools::ShowExportDialog() const
     dialog.exec();
 }
 
-void CEditPageTools::ShowMenu(const QPoint& position)
+void CEditPageTools::AddActions(QMenu* menu)
 {
-    const std::unique_ptr<QMenu> menu(m_page.text->createStandardContextMenu());
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("复制本章为发布格式"), this,
                                     &CEditPageTools::CopyChapterForPublishing);
     copy->setEnabled(!m_page.chapters->CurrentId().isEmpty());
     menu->addAction(QStringLiteral("导出TXT…"), this, &CEditPageTools::ShowExportDialog);
-    menu->exec(m_page.text->viewport()->mapToGlobal(position));
 }

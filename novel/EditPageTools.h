@@ -6,7 +6,7 @@
 class CChapterEditor;
 class CChapterListBox;
 class QPlainTextEdit;
-class QPoint;
+class QMenu;
 class QWidget;
 
 // The writer's tools on an editor page, in the chapter text's context menu: the current
@@ -30,10 +30,10 @@ public:
     QString PublishedChapter() const;
     void CopyChapterForPublishing() const;
     void ShowExportDialog() const;
+    // Adds the tools' entries to the chapter text's context menu.
+    void AddActions(QMenu* menu);
 
 private:
-    void ShowMenu(const QPoint& position);
-
     QString m_programFolder;
     Page m_page;
 };

@@ -18,9 +18,9 @@
 #include "novel/NovelNames.h"
 #include "novel/PageDecor.h"
 #include "novel/PageHost.h"
-#include "novel/WordCountField.h"
 #include "novel/SearchReplaceDlg.h"
 #include "novel/TextEdits.h"
+#include "novel/WordCountField.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 
@@ -34,8 +34,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
-#include <malloc.h>
 #include <limits>
+#include <malloc.h>
 
 namespace
 {
@@ -429,13 +429,14 @@ void CNovelEditPage::ShowNotebook(Notebook which)
 void CNovelEditPage::ShowTextMenu(const QPoint& at)
 {
     QMenu* menu = m_chapterText->createStandardContextMenu();
+    m_tools->AddActions(menu);
     menu->addSeparator();
     menu->addAction(QStringLiteral("查找和替换...\tCtrl+F"), this,
                     &CNovelEditPage::ShowSearchDialog);
     QAction* history =
         menu->addAction(QStringLiteral("历史版本..."), this, &CNovelEditPage::ShowHistoryDialog);
     history->setEnabled(!m_chapters->CurrentId().isEmpty());
-    menu->exec(m_chapterText->mapToGlobal(at));
+    menu->exec(m_chapterText->viewport()->mapToGlobal(at));
     delete menu;
 }
 

@@ -304,7 +304,11 @@ void TestCommandLine::windowTakesTheLock()
     QProcess window;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The window as a writer sees it: on the X display the tests run under. The offscreen
+    // platform has no way to show the web column's drawing surface.
+    if (!environment.contains(QStringLiteral("DISPLAY")))
+        QSKIP("the window needs an X display");
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     window.setProcessEnvironment(environment);
     // Started without arguments, the program opens its window and holds the lock while it runs.
     window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
