@@ -18,9 +18,10 @@ give_keys() {
     rm -f "$xkb"
 }
 
-# Waits up to 10 s for a condition (a shell expression), else fails with the text given.
+# Waits up to 10 s (or the seconds given third) for a condition (a shell expression), else
+# fails with the text given.
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((${3:-10} * 10))); do
         eval "$1" && return 0
         sleep 0.1
     done
