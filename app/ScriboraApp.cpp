@@ -2,13 +2,14 @@
 
 #include "app/BrowserLoader.h"
 #include "app/FrameSettings.h"
+#include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/PageManager.h"
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
-#include "novel/LibraryLock.h"
 #include "novel/JournalRestore.h"
+#include "novel/LibraryLock.h"
 #include "novel/NovelWorkspace.h"
 #include "online/ServerEndpoints.h"
 #include "online/ToolLauncher.h"
@@ -73,6 +74,11 @@ bool CScriboraApp::InitInstance()
 {
     QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
+    // A window of this library is open already: it comes forward, and this start ends.
+    if (CInstanceChannel::AskToComeForward(m_programFolder)) {
+        m_forwarded = true;
+        return false;
+    }
     CreateFolderPath(m_programFolder + QStringLiteral("data/"));
     // Writes cut short by a crash on a file system without unnamed temporary files.
     RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
@@ -99,6 +105,18 @@ bool CScriboraApp::InitInstance()
     // Taken once a termination request closes the window the normal way, which gives it back.
     // A second window of the same library finds the lock held and runs as before without it.
     m_libraryLock = LibraryLock::Take(m_programFolder);
+    if (m_libraryLock) {
+        m_channel = new CInstanceChannel(m_programFolder, m_frame.get());
+        QObject::connect(m_channel, &CInstanceChannel::comeForwardRequested, m_frame.get(),
+                         [frame = m_frame.get()] {
+                             frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+                             frame->show();
+                             frame->raise();
+                             frame->activateWindow();
+                         });
+        if (!m_channel->Listen())
+            qWarning("Scribora: a later start of this library cannot find this window");
+    }
     m_frame->show();
     StartOnlineServices();
     // Unsaved text kept from a run that ended without closing its windows.

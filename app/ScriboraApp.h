@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class CInstanceChannel;
 class CMainFrame;
 class CNovelWorkspace;
 class CToolLauncher;
@@ -32,7 +33,10 @@ public:
     // Qt's own dialogs and buttons speak Chinese whatever the system language.
     static void InstallChineseTranslations();
 
+    // False when the program cannot start, or when a window of this library was open already
+    // and has been asked to come forward (Forwarded()).
     bool InitInstance();
+    bool Forwarded() const { return m_forwarded; }
     int ExitInstance();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
@@ -42,6 +46,9 @@ private:
     void StartOnlineServices();
 
     QString m_programFolder;
+    bool m_forwarded = false;
+    // Owned by the frame.
+    CInstanceChannel* m_channel = nullptr;
     // Held while the window runs, so the command line leaves this library alone.
     std::unique_ptr<QLockFile> m_libraryLock;
     // Declared before the frame, so the pages that use it go first.

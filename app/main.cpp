@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     QApplication qtApp(argc, argv);
     CScriboraApp app;
     if (!app.InitInstance())
-        return 1;
+        return app.Forwarded() ? 0 : 1;
     const int code = qtApp.exec();
     app.ExitInstance();
     return code;

@@ -83,6 +83,7 @@ private slots:
     void fullDisk();
     void refusesWhileWindowHoldsLibrary();
     void windowTakesTheLock();
+    void secondStartBringsTheWindowForward();
 };
 
 void TestCommandLine::wanted_data()
@@ -321,6 +322,49 @@ void TestCommandLine::windowTakesTheLock()
     QVERIFY(window.waitForFinished(60000));
     QVERIFY(!QFile::exists(LibraryLock::Path(home.folder)));
     QCOMPARE(home.Start({QStringLiteral("--import"), home.folder + "a.txt"}).code, 0);
+}
+
+void TestCommandLine::secondStartBringsTheWindowForward()
+{
+    Home home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
+    if (!environment.contains(QStringLiteral("DISPLAY")))
+        QSKIP("the window needs an X display");
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The web engine's GL driver keeps a few bytes to the end, out of the program's reach.
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        QStringLiteral("detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0"));
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(LibraryLock::Path(home.folder)), 60000);
+
+    // A second start of the same library asks the open window to come forward and ends; it
+    // makes no window of its own. Polled: the window listens a moment after the lock is taken.
+    int code = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QProcess second;
+            second.setProcessEnvironment(environment);
+            second.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
+            if (!second.waitForFinished(30000)) {
+                second.kill();
+                second.waitForFinished();
+                return false;
+            }
+            code = second.exitCode();
+            return true;
+        }(),
+        60000);
+    QCOMPARE(code, 0);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
