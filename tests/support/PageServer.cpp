@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+CPageServer::CPageServer(const QString& script)
+    : m_script(script.isEmpty() ? QStringLiteral(SCRIBORA_PAGE_SERVER) : script)
+{
+}
+
 CPageServer::~CPageServer()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -15,8 +20,7 @@ bool CPageServer::Start()
     if (!m_root.isValid())
         return false;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(SCRIBORA_PYTHON),
-                    {QStringLiteral(SCRIBORA_PAGE_SERVER), m_root.path()});
+    m_process.start(QStringLiteral(SCRIBORA_PYTHON), {m_script, m_root.path()});
     if (!m_process.waitForStarted(10000))
         return false;
     while (!m_process.canReadLine()) {
@@ -44,12 +48,14 @@ QString CPageServer::Url(const QString& path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
-QStringList CPageServer::Requests()
+QStringList CPageServer::Requests(int waitMs)
 {
-    while (m_process.canReadLine()) {
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        if (line.startsWith(QStringLiteral("GET ")))
-            m_requests << line.mid(4);
+    while (m_process.canReadLine() || (waitMs > 0 && m_process.waitForReadyRead(waitMs))) {
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("GET ")))
+                m_requests << line.mid(4);
+        }
     }
     return m_requests;
 }

@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 
 // A real HTTP server on 127.0.0.1 at a free port, serving pages that the test writes into a
-// temporary folder, and telling which paths the browser asked for.
+// temporary folder, and telling which paths the browser asked for. The server is a Python
+// script that prints its port and then one line per request: support/serve.py unless another
+// is given.
 class CPageServer
 {
 public:
-    CPageServer() = default;
+    explicit CPageServer(const QString& script = QString());
     ~CPageServer();
     CPageServer(const CPageServer&) = delete;
     CPageServer& operator=(const CPageServer&) = delete;
@@ -22,10 +24,11 @@ public:
     bool PutBytes(const QString& name, const QByteArray& bytes);
     // The address of a served path such as "/a.html".
     QString Url(const QString& path) const;
-    // Paths requested so far, in order.
-    QStringList Requests();
+    // Paths requested so far, in order; waits up to waitMs for lines still on their way.
+    QStringList Requests(int waitMs = 0);
 
 private:
+    QString m_script;
     QTemporaryDir m_root;
     QProcess m_process;
     int m_port = 0;
