@@ -4,6 +4,8 @@
 #include "base/TextCodec.h"
 #include "base/TextLines.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -88,7 +90,11 @@ FileResult CGoalLog::Add(qint64 words)
     if (const FileResult read = ReadDays(days); !read)
         return read;
     const QDate today = Today();
-    days[today] += words;
+    // A hand-edited figure near the limit of its type stays there instead of wrapping round.
+    qint64& figure = days[today];
+    if (qAddOverflow(figure, words, &figure))
+        figure =
+            words > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     const QDate oldest = today.addDays(-kKeptDays);
     QString text;
     for (auto day = days.cbegin(); day != days.cend(); ++day) {

@@ -19,7 +19,8 @@ bool DecodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes, QString
 {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
-    return !decoder.hasError();
+    // The UTF-16 decoder passes unpaired surrogates through; no file can store them.
+    return !decoder.hasError() && QStringView(text).isValidUtf16();
 }
 
 // The share of NUL bytes on even and odd positions of the first bytes tells UTF-16 text from

@@ -18,6 +18,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace
 {
@@ -150,6 +151,17 @@ void TestWriterTools::goalLogAcrossMidnight()
     QMap<QDate, qint64> days;
     QVERIFY(log.ReadDays(days));
     QCOMPARE(days.keys(), (QList<QDate>{QDate(2026, 12, 17), now.date()}));
+
+    // A figure edited to the edge of its range stays at the edge.
+    const QByteArray edge = now.date().toString("yyyy-MM-dd").toLatin1() + "\t%1\r\n";
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    QVERIFY(TestFiles::Put(log.Path(), QString::fromLatin1(edge).arg(max - 1).toLatin1()));
+    QVERIFY(log.Add(5));
+    QCOMPARE(log.TodayWords(), max);
+    QVERIFY(TestFiles::Put(log.Path(), QString::fromLatin1(edge).arg(min + 1).toLatin1()));
+    QVERIFY(log.Add(-5));
+    QCOMPARE(log.TodayWords(), min);
 }
 
 void TestWriterTools::goalLogKeepsUnreadableFile()
@@ -342,6 +354,12 @@ void TestWriterTools::detectsEncodings()
     QVERIFY(TxtImport::Decode(bytes, TxtImport::Encoding::Gb18030, forced));
     if (encoding == int(TxtImport::Encoding::Gb18030))
         QVERIFY(!TxtImport::Decode(bytes, TxtImport::Encoding::Utf8, forced));
+    // UTF-16 with an unpaired surrogate is refused, not imported with the character replaced.
+    if (encoding == int(TxtImport::Encoding::Utf16Le)) {
+        QByteArray broken = bytes;
+        broken.insert(broken.size() - 2, "\x0A\xDA", 2);
+        QVERIFY(!TxtImport::Decode(broken, TxtImport::Encoding::Utf16Le, forced));
+    }
 }
 
 void TestWriterTools::splitsChapters()
