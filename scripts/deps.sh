@@ -12,6 +12,7 @@ packages=(
     libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool libssl-dev
     fontconfig fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n
     python3 libbenchmark-dev libxcb1-dev
+    clang libclang-rt-14-dev
 )
 # The Qt 6 front end of the input method framework, so that Chinese can be typed in every box.
 run_packages=(fcitx5-frontend-qt6)
