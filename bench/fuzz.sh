@@ -38,7 +38,9 @@ export -f run_one
 
 names=$(ls "$root/tests/fuzz/corpus")
 echo "== fuzzing $(wc -w <<<"$names") targets for $seconds s each, $parallel at a time"
-results=$(xargs -P "$parallel" -I{} bash -c 'run_one {}' <<<"$names" | tee /dev/stderr)
+# Each line shows as its target ends; the file keeps them for the summary.
+xargs -P "$parallel" -I{} bash -c 'run_one {}' <<<"$names" | tee "$fuzz/logs/results.txt"
+results=$(cat "$fuzz/logs/results.txt")
 failed=$(grep -c FAILED <<<"$results" || true)
 total=$(awk '{ s += $4 } END { print s }' <<<"$results")
 echo
