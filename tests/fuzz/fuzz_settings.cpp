@@ -65,8 +65,11 @@ void GoalLog(const QString& program)
     if (!log.Add(5))
         Fuzz::Fail("adding to the goal log failed");
     const qint64 after = log.TodayWords();
-    if (after < before && before < std::numeric_limits<qint64>::max() - 5)
-        Fuzz::Fail("adding to today's figure lowered it");
+    const qint64 expected = before > std::numeric_limits<qint64>::max() - 5
+                                ? std::numeric_limits<qint64>::max()
+                                : before + 5;
+    if (after != expected)
+        Fuzz::Fail("adding to today's figure gave another figure");
 }
 
 } // namespace
