@@ -21,11 +21,14 @@
 #include "platform/ProcessUser.h"
 #include "platform/TerminationSignals.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -103,8 +106,8 @@ bool CScriboraApp::InitInstance()
     QObject::connect(termination, &CTerminationSignals::terminationRequested, m_frame.get(),
                      &QWidget::close);
     // Taken once a termination request closes the window the normal way, which gives it back.
-    // A second window of the same library finds the lock held and runs as before without it.
-    m_libraryLock = LibraryLock::Take(m_programFolder);
+    if (!TakeLibrary())
+        return false;
     if (m_libraryLock) {
         m_channel = new CInstanceChannel(m_programFolder, m_frame.get());
         QObject::connect(m_channel, &CInstanceChannel::comeForwardRequested, m_frame.get(),
@@ -124,6 +127,35 @@ bool CScriboraApp::InitInstance()
         JournalRestore::Offer(m_programFolder, m_frame->Pages(), &m_workspace->Notes());
     });
     return true;
+}
+
+bool CScriboraApp::TakeLibrary()
+{
+    QDeadlineTimer deadline(kLibraryWaitMs);
+    qint64 holder = 0;
+    for (;;) {
+        bool held = false;
+        m_libraryLock = LibraryLock::Take(m_programFolder, &holder, nullptr, &held);
+        // A lock that cannot be made at all (a read-only data folder) guards nothing: the
+        // window runs without it, as it would have to anyway.
+        if (m_libraryLock || !held)
+            return true;
+        // A window of this library that started at the same moment may be listening by now.
+        if (CInstanceChannel::AskToComeForward(m_programFolder, 200)) {
+            m_forwarded = true;
+            return false;
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
+    }
+    // Two windows would write the same index and novels, each over the other's changes.
+    QMessageBox::warning(
+        nullptr, QStringLiteral("Scribora"),
+        QStringLiteral("小说库正被另一个 Scribora 程序%1使用。\n"
+                       "请等它结束后再打开，以免两边的修改互相覆盖。")
+            .arg(holder > 0 ? QStringLiteral("（进程 %1）").arg(holder) : QString()));
+    return false;
 }
 
 void CScriboraApp::StartOnlineServices()

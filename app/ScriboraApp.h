@@ -42,8 +42,15 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     const QString& ProgramFolder() const { return m_programFolder; }
 
+    // How long a start waits for another process that holds the library: a window starting at
+    // the same moment, or a command-line import or export.
+    static constexpr int kLibraryWaitMs = 10000;
+
 private:
     void StartOnlineServices();
+    // Takes the library lock, waiting for its holder; false when this start must end (a window
+    // of the library came forward, or the holder kept it: the user is told).
+    bool TakeLibrary();
 
     QString m_programFolder;
     bool m_forwarded = false;

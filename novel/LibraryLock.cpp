@@ -10,7 +10,8 @@ QString Path(const QString& programFolder)
     return programFolder + QStringLiteral("data/scribora.lock");
 }
 
-std::unique_ptr<QLockFile> Take(const QString& programFolder, qint64* holderPid, QString* error)
+std::unique_ptr<QLockFile> Take(const QString& programFolder, qint64* holderPid, QString* error,
+                                bool* held)
 {
     CreateFolderPath(programFolder + QStringLiteral("data/"));
     auto lock = std::make_unique<QLockFile>(Path(programFolder));
@@ -19,6 +20,8 @@ std::unique_ptr<QLockFile> Take(const QString& programFolder, qint64* holderPid,
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
+    if (held)
+        *held = lock->error() == QLockFile::LockFailedError;
     if (holderPid) {
         QString host;
         QString application;

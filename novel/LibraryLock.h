@@ -12,9 +12,9 @@ namespace LibraryLock
 
 QString Path(const QString& programFolder);
 
-// The lock, held; null when another live process holds it (holderPid then names it, when
+// The lock, held; null when another live process holds it (held set, holderPid naming it when
 // known) or it cannot be made (error says why).
 std::unique_ptr<QLockFile> Take(const QString& programFolder, qint64* holderPid = nullptr,
-                                QString* error = nullptr);
+                                QString* error = nullptr, bool* held = nullptr);
 
 } // namespace LibraryLock

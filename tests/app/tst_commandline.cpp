@@ -2,12 +2,15 @@
 // files, export by name and id with every option, and the failures (unknown novel, unreadable
 // file, full disk, a library held by a window) with their exit codes and messages.
 #include "app/CommandLine.h"
+#include "app/InstanceChannel.h"
 #include "base/TextCodec.h"
 #include "novel/LibraryLock.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QStringEncoder>
@@ -26,6 +29,16 @@ struct Run {
 const QString kNovel = QStringLiteral("第一章 风起\r\n他来了。\r\n\r\n她走了。\r\n"
                                       "第二章 雨落\r\n下雨了。\r\n"
                                       "尾声\r\n完。\r\n");
+
+// What xdotool prints, trimmed; empty when it finds nothing.
+QString XdoTool(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
 
 class Home
 {
@@ -84,6 +97,7 @@ private slots:
     void refusesWhileWindowHoldsLibrary();
     void windowTakesTheLock();
     void secondStartBringsTheWindowForward();
+    void windowWaitsForTheLibrary();
 };
 
 void TestCommandLine::wanted_data()
@@ -365,6 +379,79 @@ void TestCommandLine::secondStartBringsTheWindowForward()
     first.terminate();
     QVERIFY(first.waitForFinished(60000));
     QCOMPARE(first.exitCode(), 0);
+}
+
+void TestCommandLine::windowWaitsForTheLibrary()
+{
+    Home home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
+    if (!environment.contains(QStringLiteral("DISPLAY")))
+        QSKIP("the window needs an X display");
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        QStringLiteral("detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0"));
+    QVERIFY(QDir().mkpath(home.folder + "data"));
+    // This process stands in for a command-line run that holds the library, and listens where
+    // the window asks a window of its library to come forward, without answering: each ask
+    // shows where the starting window stands.
+    QLocalServer::removeServer(CInstanceChannel::ServerName(home.folder));
+    QLocalServer asks;
+    QVERIFY(asks.listen(CInstanceChannel::ServerName(home.folder)));
+    int askCount = 0;
+    connect(&asks, &QLocalServer::newConnection, &asks, [&] {
+        while (QLocalSocket* socket = asks.nextPendingConnection()) {
+            ++askCount;
+            socket->disconnectFromServer();
+            socket->deleteLater();
+        }
+    });
+
+    for (const bool released : {true, false}) {
+        QLockFile holder(LibraryLock::Path(home.folder));
+        QVERIFY(holder.tryLock(0));
+        askCount = 0;
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
+        QVERIFY(window.waitForStarted());
+        // The first ask comes at the start; the second from the wait for the library.
+        QTRY_VERIFY_WITH_TIMEOUT(askCount >= 2, 60000);
+        if (released) {
+            // The run ends: the window takes the library and opens.
+            holder.unlock();
+            asks.close();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    qint64 pid = 0;
+                    QString host;
+                    QString application;
+                    QLockFile taken(LibraryLock::Path(home.folder));
+                    return taken.getLockInfo(&pid, &host, &application) &&
+                           pid == window.processId();
+                }(),
+                60000);
+            window.terminate();
+            QVERIFY(window.waitForFinished(60000));
+            QCOMPARE(window.exitCode(), 0);
+            QVERIFY(asks.listen(CInstanceChannel::ServerName(home.folder)));
+            continue;
+        }
+        // The holder keeps it: the window says so and ends without opening.
+        QString box;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(box = XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(window.processId())}))
+                 .isEmpty(),
+            60000);
+        QVERIFY2(XdoTool({QStringLiteral("getwindowname"), box.section(u'\n', 0, 0)}) ==
+                     QStringLiteral("Scribora"),
+                 qPrintable(box));
+        QVERIFY(holder.isLocked());
+        window.kill();
+        QVERIFY(window.waitForFinished(60000));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
