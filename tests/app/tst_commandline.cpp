@@ -65,6 +65,21 @@ public:
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
+    // The window as a writer sees it: on the X display the tests run under (the offscreen
+    // platform has no way to show the web column's drawing surface); empty without a display.
+    QProcessEnvironment WindowEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!environment.contains(QStringLiteral("DISPLAY")))
+            return QProcessEnvironment();
+        environment.insert(QStringLiteral("SCRIBORA_HOME"), folder);
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // The web engine's GL driver keeps a few bytes to the end, out of the program's reach.
+        environment.insert(
+            QStringLiteral("ASAN_OPTIONS"),
+            QStringLiteral("detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0"));
+        return environment;
+    }
     QStringList Novels() const
     {
         return QDir(folder + QStringLiteral("xsdata")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -317,13 +332,9 @@ void TestCommandLine::windowTakesTheLock()
     Home home;
     QVERIFY(TestFiles::Put(home.folder + "a.txt", kNovel.toUtf8()));
     QProcess window;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
-    // The window as a writer sees it: on the X display the tests run under. The offscreen
-    // platform has no way to show the web column's drawing surface.
-    if (!environment.contains(QStringLiteral("DISPLAY")))
+    const QProcessEnvironment environment = home.WindowEnvironment();
+    if (environment.isEmpty())
         QSKIP("the window needs an X display");
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     window.setProcessEnvironment(environment);
     // Started without arguments, the program opens its window and holds the lock while it runs.
     window.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
@@ -341,15 +352,9 @@ void TestCommandLine::windowTakesTheLock()
 void TestCommandLine::secondStartBringsTheWindowForward()
 {
     Home home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
-    if (!environment.contains(QStringLiteral("DISPLAY")))
+    const QProcessEnvironment environment = home.WindowEnvironment();
+    if (environment.isEmpty())
         QSKIP("the window needs an X display");
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // The web engine's GL driver keeps a few bytes to the end, out of the program's reach.
-    environment.insert(
-        QStringLiteral("ASAN_OPTIONS"),
-        QStringLiteral("detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0"));
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(SCRIBORA_BINARY), QStringList());
@@ -384,14 +389,9 @@ void TestCommandLine::secondStartBringsTheWindowForward()
 void TestCommandLine::windowWaitsForTheLibrary()
 {
     Home home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
-    if (!environment.contains(QStringLiteral("DISPLAY")))
+    const QProcessEnvironment environment = home.WindowEnvironment();
+    if (environment.isEmpty())
         QSKIP("the window needs an X display");
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(
-        QStringLiteral("ASAN_OPTIONS"),
-        QStringLiteral("detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0"));
     QVERIFY(QDir().mkpath(home.folder + "data"));
     // This process stands in for a command-line run that holds the library, and listens where
     // the window asks a window of its library to come forward, without answering: each ask
