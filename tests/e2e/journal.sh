@@ -15,26 +15,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
 fi
 
-home=$(mktemp -d)
-pid=
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$artefacts/journal-failure.png" 2>/dev/null || true
-    for log in "$artefacts"/journal-*.log; do
-        [[ -f "$log" ]] || continue
-        echo "--- $log (last 40 lines) ---" >&2
-        tail -n 40 "$log" >&2
-    done
-    exit 1
-}
-cleanup() {
-    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$home"
-}
-trap cleanup EXIT
+name=journal
+source "$(dirname "$0")/session.sh"
 
 export SCRIBORA_HOME="$home"
 export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"

@@ -17,32 +17,17 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
 fi
 
-home=$(mktemp -d)
-pid=
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$artefacts/novel-failure.png" 2>/dev/null || true
-    if [[ -f "$log" ]]; then
-        echo "--- program output (last 40 lines) ---" >&2
-        tail -n 40 "$log" >&2
-    fi
-    exit 1
-}
-cleanup() {
-    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
+name=novel
 log="$artefacts/novel.log"
+logs=("$log")
+source "$(dirname "$0")/session.sh"
+
 if [[ $mode == --without-engine ]]; then
     mkdir -p "$home/bin"
     cp "$program" "$home/bin/scribora"
     program="$home/bin/scribora"
     log="$artefacts/novel-without-engine.log"
+    logs=("$log")
 fi
 
 export SCRIBORA_HOME="$home"

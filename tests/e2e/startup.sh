@@ -14,25 +14,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
 fi
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [[ -f "$artefacts/scribora.log" ]]; then
-        echo "--- program output (last 40 lines) ---" >&2
-        tail -n 40 "$artefacts/scribora.log" >&2
-    fi
-    exit 1
-}
-
-home=$(mktemp -d)
-pid=
-cleanup() {
-    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$home"
-}
-trap cleanup EXIT
+name=startup
+logs=("$artefacts/scribora.log")
+source "$(dirname "$0")/session.sh"
 
 export SCRIBORA_HOME="$home"
 # Started as from a menu entry: the program itself settles the engine's sandbox (it must run as
