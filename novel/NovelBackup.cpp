@@ -23,27 +23,51 @@ QString BackupName(const QString& name, const QDateTime& when)
 
 Result BackupNovel(CNovelIndex& index, CNovelStore& store, int row, const QDateTime& now)
 {
-    Result result;
     if (row < 0 || row >= index.Count()) {
+        Result result;
         result.file = FileResult::Failure(index.IndexPath(), QStringLiteral("没有这一行"));
         return result;
     }
     const NovelRecord source = index.Record(row);
+    const Result copied = CopyNovel(
+        store, [&](const QString& id) { return index.RowOf(id) >= 0; }, source.Id(), now);
+    return AddBackupRow(index, store, source.Name(), copied, now);
+}
+
+Result CopyNovel(CNovelStore& store, const std::function<bool(const QString&)>& taken,
+                 const QString& sourceId, const QDateTime& now, CWorkProgress* progress)
+{
+    Result result;
     result.newId = NovelIds::MakeNovelId(
-        now, [&](const QString& id) { return store.NovelExists(id) || index.RowOf(id) >= 0; });
+        now, [&](const QString& id) { return store.NovelExists(id) || (taken && taken(id)); });
     // A partial copy would pass for a complete backup, so a failed copy leaves nothing behind.
-    result.file = store.CopyNovelFolder(source.Id(), result.newId);
-    if (!result.file) {
+    result.file = store.MarkImporting(result.newId);
+    if (result.file)
+        result.file = store.CopyNovelFolder(sourceId, result.newId, progress);
+    if (!result.file)
         store.DeleteNovelFolder(result.newId);
+    return result;
+}
+
+Result AddBackupRow(CNovelIndex& index, CNovelStore& store, const QString& sourceName,
+                    const Result& copied, const QDateTime& now)
+{
+    Result result = copied;
+    if (!result.file)
         return result;
-    }
     // The row is added only once the index holding it is saved; without it the copy would be a
     // folder no row leads to.
     const QString stamp = CNovelIndex::FormatTimestamp(now);
-    result.file =
-        index.AppendNovelRecord({BackupName(source.Name(), now), result.newId, stamp, stamp});
+    if (index.RowOf(result.newId) >= 0)
+        result.file = FileResult::Failure(index.IndexPath(),
+                                          QStringLiteral("小说编号已被占用，请重新备份。"));
+    else
+        result.file =
+            index.AppendNovelRecord({BackupName(sourceName, now), result.newId, stamp, stamp});
     if (!result.file)
         store.DeleteNovelFolder(result.newId);
+    else
+        store.UnmarkImporting(result.newId);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "novel/NovelSearch.h"
 
+#include "base/WorkProgress.h"
 #include "novel/ChapterItem.h"
 
 namespace
@@ -208,7 +209,8 @@ void CNovelSearch::AddHits(const QString& text, const QString& chapterId,
 
 QList<SearchHit> CNovelSearch::SearchNovel(const CNovelStore& store, const QString& novelId,
                                            const QHash<QString, QString>& open,
-                                           QList<FileResult>* failures) const
+                                           QList<FileResult>* failures,
+                                           CWorkProgress* progress) const
 {
     QList<SearchHit> hits;
     if (!m_valid)
@@ -221,7 +223,11 @@ QList<SearchHit> CNovelSearch::SearchNovel(const CNovelStore& store, const QStri
     QStringList items;
     if (failed(store.ReadChapterList(novelId, items)))
         return hits;
+    CWorkProgress::SetTotal(progress, items.size() + kNotebookCount);
     for (const QString& item : items) {
+        if (CWorkProgress::Cancelled(progress))
+            return hits;
+        CWorkProgress::Advance(progress);
         const QString id = ChapterItem::Id(item);
         const auto shown = open.constFind(id);
         if (shown != open.constEnd()) {
@@ -233,6 +239,9 @@ QList<SearchHit> CNovelSearch::SearchNovel(const CNovelStore& store, const QStri
             AddHits(text, id, ChapterItem::Name(item), Notebook::Story, hits);
     }
     for (int i = 0; i < kNotebookCount; ++i) {
+        if (CWorkProgress::Cancelled(progress))
+            return hits;
+        CWorkProgress::Advance(progress);
         const auto which = static_cast<Notebook>(i);
         QString text;
         if (!failed(store.ReadNotebook(novelId, which, text)))

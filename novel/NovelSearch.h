@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+class CWorkProgress;
+
 struct SearchOptions {
     QString pattern;
     bool regularExpression = false;
@@ -62,10 +64,12 @@ public:
 
     // Every chapter in list order, then the six notebooks. open holds texts that are newer than
     // the files (chapter id -> text, as the editor shows it). Chapters that cannot be read are
-    // reported in failures and skipped.
+    // reported in failures and skipped. progress counts chapters and notebooks; a cancel
+    // returns the hits found so far.
     QList<SearchHit> SearchNovel(const CNovelStore& store, const QString& novelId,
                                  const QHash<QString, QString>& open,
-                                 QList<FileResult>* failures = nullptr) const;
+                                 QList<FileResult>* failures = nullptr,
+                                 CWorkProgress* progress = nullptr) const;
 
     // Full-width forms to half-width, character for character (the length stays the same).
     static QString FoldWidth(QStringView text);

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/TextCodec.h"
 #include "base/TextLines.h"
+#include "base/WorkProgress.h"
 #include "novel/ChapterFile.h"
 #include "novel/ChapterHistory.h"
 #include "novel/NovelIds.h"
@@ -481,7 +482,8 @@ FileResult CNovelStore::DeleteNovelFolder(const QString& id)
     return result;
 }
 
-FileResult CNovelStore::CopyNovelFolder(const QString& sourceId, const QString& targetId)
+FileResult CNovelStore::CopyNovelFolder(const QString& sourceId, const QString& targetId,
+                                        CWorkProgress* progress)
 {
     const QString source = NovelFolder(sourceId);
     const QString target = NovelFolder(targetId);
@@ -493,7 +495,14 @@ FileResult CNovelStore::CopyNovelFolder(const QString& sourceId, const QString& 
         return made;
     const QStringList names = QDir(source).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    CWorkProgress::SetTotal(progress, names.size());
     for (const QString& name : names) {
+        if (CWorkProgress::Cancelled(progress))
+            return FileResult::Failure(QString(), QStringLiteral("已取消。"));
+        CWorkProgress::Advance(progress);
+        // A copy being made is not itself copied as unfinished.
+        if (name == QLatin1String(kImportingMark))
+            continue;
         const QString from = source + name;
         switch (KindAt(from)) {
         case Kind::Folder:

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CChapterHistory;
+class CWorkProgress;
 
 // The six notebooks of a novel, in the order the editor shows them.
 enum class Notebook { Story, Role, Address, Gf, Time, Else };
@@ -95,8 +96,10 @@ public:
     // only unmarked. A folder without the mark is never touched. Gives the ids removed.
     QStringList RemoveUnfinishedImports(const std::function<bool(const QString&)>& named);
     // Copies the files of a novel folder into a new one, links as links; a FIFO, device or socket
-    // in the folder fails the copy.
-    FileResult CopyNovelFolder(const QString& sourceId, const QString& targetId);
+    // in the folder fails the copy. progress counts the folder's entries and is asked between
+    // files.
+    FileResult CopyNovelFolder(const QString& sourceId, const QString& targetId,
+                               CWorkProgress* progress = nullptr);
 
 private:
     // The one place where ids become paths.

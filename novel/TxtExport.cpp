@@ -1,6 +1,7 @@
 #include "novel/TxtExport.h"
 
 #include "base/TextCodec.h"
+#include "base/WorkProgress.h"
 #include "novel/ChapterHeadings.h"
 #include "novel/ChapterItem.h"
 #include "novel/NovelStore.h"
@@ -121,7 +122,7 @@ QByteArray Encode(const QString& text, const Options& options)
 }
 
 FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<Chapter>& chapters,
-                             const QHash<QString, QString>& overrides)
+                             const QHash<QString, QString>& overrides, CWorkProgress* progress)
 {
     chapters.clear();
     if (FileResult usable = store.CheckNovel(id); !usable)
@@ -130,7 +131,12 @@ FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<
     if (FileResult read = store.ReadChapterList(id, items); !read)
         return read;
     chapters.reserve(items.size());
+    CWorkProgress::SetTotal(progress, items.size());
     for (const QString& item : items) {
+        if (CWorkProgress::Cancelled(progress)) {
+            chapters.clear();
+            return FileResult::Failure(QString(), QStringLiteral("导出已取消。"));
+        }
         const QString chapterId = ChapterItem::Id(item);
         Chapter chapter{ChapterItem::Name(item), {}};
         if (const auto text = overrides.constFind(chapterId); text != overrides.constEnd()) {
@@ -140,17 +146,18 @@ FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<
             return read;
         }
         chapters.append(chapter);
+        CWorkProgress::Advance(progress);
     }
     return FileResult::Success();
 }
 
 FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range& range,
                        const Options& options, QByteArray& bytes,
-                       const QHash<QString, QString>& overrides)
+                       const QHash<QString, QString>& overrides, CWorkProgress* progress)
 {
     bytes.clear();
     QList<Chapter> chapters;
-    if (FileResult read = ReadNovelChapters(store, id, chapters, overrides); !read)
+    if (FileResult read = ReadNovelChapters(store, id, chapters, overrides, progress); !read)
         return read;
     const int count = static_cast<int>(chapters.size());
     const int last = range.last == 0 ? count : range.last;

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 class CNovelStore;
+class CWorkProgress;
 
 // A novel, or a range of its chapters, as one TXT file ready for a serial platform: each
 // chapter's name on a line of its own ("第N章 name" unless it already reads as a heading), its
@@ -54,12 +55,15 @@ QString PublishedChapter(const QStringList& names, int row, QStringView text);
 QByteArray Encode(const QString& text, const Options& options);
 
 // The chapter list of a novel with each chapter's text; overrides replace the stored text of
-// the chapter ids they hold (an editor's unsaved text).
+// the chapter ids they hold (an editor's unsaved text). progress counts chapters; a cancel
+// fails with nothing read.
 FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<Chapter>& chapters,
-                             const QHash<QString, QString>& overrides = {});
+                             const QHash<QString, QString>& overrides = {},
+                             CWorkProgress* progress = nullptr);
 // The bytes of the export of a novel's chapters in range; a range outside the novel fails.
 FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range& range,
                        const Options& options, QByteArray& bytes,
-                       const QHash<QString, QString>& overrides = {});
+                       const QHash<QString, QString>& overrides = {},
+                       CWorkProgress* progress = nullptr);
 
 } // namespace TxtExport

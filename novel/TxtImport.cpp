@@ -2,6 +2,7 @@
 
 #include "base/TextCodec.h"
 #include "base/Utf8.h"
+#include "base/WorkProgress.h"
 #include "novel/ChapterHeadings.h"
 #include "novel/ChapterItem.h"
 #include "novel/NovelIds.h"
@@ -275,9 +276,9 @@ QString NovelNameFor(const QString& filePath)
     return NovelNames::IsStorable(name) ? name : NewNovelTexts::Name();
 }
 
-Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
-                const QList<Chapter>& chapters, const QDateTime& now,
-                const std::function<bool()>& cancelled)
+Result WriteNovel(CNovelStore& store, const std::function<bool(const QString&)>& taken,
+                  const QString& name, const QList<Chapter>& chapters, const QDateTime& now,
+                  CWorkProgress* progress)
 {
     Result result;
     result.name = NovelNames::Normalized(name);
@@ -290,8 +291,8 @@ Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
         result.file = FileResult::Failure(QString(), QStringLiteral("没有可导入的章节。"));
         return result;
     }
-    const QString id = NovelIds::MakeNovelId(now, [&](const QString& taken) {
-        return store.NovelExists(taken) || index.RowOf(taken) >= 0;
+    const QString id = NovelIds::MakeNovelId(now, [&](const QString& candidate) {
+        return store.NovelExists(candidate) || (taken && taken(candidate));
     });
     if (id.isEmpty()) {
         result.file =
@@ -313,18 +314,19 @@ Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
             store.CreateNovelFiles(id, {NewNovelTexts::Type(), result.name}, notebooks);
         !made)
         return fail(made);
+    CWorkProgress::SetTotal(progress, chapters.size());
     QStringList items;
     items.reserve(chapters.size());
     QSet<QString> used;
     for (const Chapter& chapter : chapters) {
-        if (cancelled && cancelled())
+        if (CWorkProgress::Cancelled(progress))
             return fail(
                 FileResult::Failure(QString(), QStringLiteral("导入已取消，小说库未改动。")));
         const int count = static_cast<int>(items.size());
         const QString chapterId =
             count == 0 ? NovelIds::MakeFirstChapterId(now, 0)
-                       : NovelIds::MakeChapterId(now, count, [&](const QString& taken) {
-                             return used.contains(taken) || store.ChapterExists(id, taken);
+                       : NovelIds::MakeChapterId(now, count, [&](const QString& candidate) {
+                             return used.contains(candidate) || store.ChapterExists(id, candidate);
                          });
         QString chapterName = NovelNames::Normalized(chapter.name);
         if (!NovelNames::IsStorable(chapterName))
@@ -337,17 +339,47 @@ Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
             return fail(written);
         used.insert(chapterId);
         items.append(ChapterItem::Make(chapterName, chapterId));
+        CWorkProgress::Advance(progress);
     }
     if (FileResult written = store.WriteChapterList(id, items); !written)
         return fail(written);
-    const QString stamp = CNovelIndex::FormatTimestamp(now);
-    if (FileResult added = index.AppendNovelRecord(NovelRecord(result.name, id, stamp, stamp));
-        !added)
-        return fail(added);
-    store.UnmarkImporting(id);
     result.id = id;
     result.chapters = static_cast<int>(items.size());
     return result;
+}
+
+Result AddNovelRow(CNovelStore& store, CNovelIndex& index, const Result& written,
+                   const QDateTime& now)
+{
+    Result result = written;
+    if (!result.file)
+        return result;
+    // The index may have gained the id while the files were written.
+    if (index.RowOf(result.id) >= 0) {
+        store.DeleteNovelFolder(result.id);
+        result.file = FileResult::Failure(index.IndexPath(),
+                                          QStringLiteral("小说编号已被占用，请重新导入。"));
+        return result;
+    }
+    const QString stamp = CNovelIndex::FormatTimestamp(now);
+    if (FileResult added =
+            index.AppendNovelRecord(NovelRecord(result.name, result.id, stamp, stamp));
+        !added) {
+        store.DeleteNovelFolder(result.id);
+        result.file = added;
+        return result;
+    }
+    store.UnmarkImporting(result.id);
+    return result;
+}
+
+Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
+                const QList<Chapter>& chapters, const QDateTime& now, CWorkProgress* progress)
+{
+    const Result written = WriteNovel(
+        store, [&](const QString& id) { return index.RowOf(id) >= 0; }, name, chapters, now,
+        progress);
+    return AddNovelRow(store, index, written, now);
 }
 
 QStringList RemoveUnfinishedImports(CNovelStore& store, const CNovelIndex& index)

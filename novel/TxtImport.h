@@ -11,6 +11,7 @@
 
 class CNovelIndex;
 class CNovelStore;
+class CWorkProgress;
 
 // A TXT novel made into a novel of the library: its encoding detected, its text split into
 // chapters at heading lines, and the novel written through the store and the library index,
@@ -62,14 +63,23 @@ struct Result {
     QString name;
     int chapters = 0;
 };
-
 // Writes a new novel with these chapters (at least one) and appends its row to the index,
 // which must have been loaded. Any failure removes the novel's folder and leaves no row.
-// cancelled is asked between chapters; a cancelled import leaves no folder and no row.
+// progress counts chapters and is asked between them; a cancelled import leaves no folder and
+// no row.
 Result AddNovel(CNovelStore& store, CNovelIndex& index, const QString& name,
                 const QList<Chapter>& chapters, const QDateTime& now = QDateTime::currentDateTime(),
-                const std::function<bool()>& cancelled = {});
-
+                CWorkProgress* progress = nullptr);
+// AddNovel in two steps, for a worker thread: the files, with an id that neither the store nor
+// taken (the ids of the index's rows, as they were when the import began) holds; then, on the
+// index's thread, the row. The folder stays marked as an import's until the row is in.
+Result WriteNovel(CNovelStore& store, const std::function<bool(const QString&)>& taken,
+                  const QString& name, const QList<Chapter>& chapters, const QDateTime& now,
+                  CWorkProgress* progress = nullptr);
+// Adds the row of a novel WriteNovel wrote; on failure removes its folder. written.file tells
+// how the writing went.
+Result AddNovelRow(CNovelStore& store, CNovelIndex& index, const Result& written,
+                   const QDateTime& now);
 // Removes the folders that imports cut short left behind (a kill, a power cut), never a folder
 // an import did not make. Call it while holding the library. Gives the ids removed.
 QStringList RemoveUnfinishedImports(CNovelStore& store, const CNovelIndex& index);

@@ -1,5 +1,8 @@
 #include "novel/WordCount.h"
 
+#include "base/WorkProgress.h"
+#include "novel/NovelStore.h"
+
 #include <QChar>
 
 namespace
@@ -62,6 +65,24 @@ QString RuleName(Rule rule)
 Rule RuleFromName(QStringView name)
 {
     return name.trimmed() == u"words" ? Rule::Words : Rule::NonBlank;
+}
+
+QHash<QString, qsizetype> CountChapters(const CNovelStore& store, const QString& novelId,
+                                        const QStringList& chapterIds, Rule rule,
+                                        CWorkProgress* progress)
+{
+    QHash<QString, qsizetype> counts;
+    counts.reserve(chapterIds.size());
+    CWorkProgress::SetTotal(progress, chapterIds.size());
+    for (const QString& id : chapterIds) {
+        if (CWorkProgress::Cancelled(progress))
+            break;
+        QString text;
+        store.ReadChapterText(novelId, id, text);
+        counts.insert(id, Count(text, rule));
+        CWorkProgress::Advance(progress);
+    }
+    return counts;
 }
 
 } // namespace WordCount
