@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/TerminalProgress.h"
 #include "base/AtomicFile.h"
 #include "base/FileNames.h"
 #include "novel/ExportTarget.h"
@@ -8,7 +9,6 @@
 #include "novel/NovelStore.h"
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
-#include "platform/TerminationFlag.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -113,10 +113,13 @@ int Import(const QCommandLineParser& parser, const Options& options, const QStri
     if (const FileResult loaded = LoadIndex(index); !loaded)
         return Fail(err, QStringLiteral("无法读取小说列表 ") + Describe(loaded));
     // Ctrl+C or a termination request stops the import between chapters, leaving nothing.
-    const CTerminationFlag termination;
-    const TxtImport::Result added = TxtImport::AddNovel(
-        store, index, TxtImport::NovelNameFor(path), TxtImport::SplitChapters(text),
-        QDateTime::currentDateTime(), [] { return CTerminationFlag::Raised(); });
+    TxtImport::Result added;
+    err.flush();
+    TerminalProgress::Run(QStringLiteral("导入"), [&](CWorkProgress& progress) {
+        added = TxtImport::AddNovel(store, index, TxtImport::NovelNameFor(path),
+                                    TxtImport::SplitChapters(text), QDateTime::currentDateTime(),
+                                    &progress);
+    });
     if (!added.file)
         return Fail(err, QStringLiteral("导入失败，小说库未改动：") + Describe(added.file));
     out << added.name << u'\t' << added.id << u'\t' << added.chapters << Qt::endl;
@@ -167,8 +170,12 @@ int Export(const QCommandLineParser& parser, const Options& options, const QStri
         return Fail(err, QStringLiteral("无法导出到 %1: %2").arg(target, usable.message));
     CNovelStore store(programFolder);
     QByteArray bytes;
-    if (const FileResult made = TxtExport::ExportNovel(store, ids.first(), range, format, bytes);
-        !made)
+    FileResult made;
+    err.flush();
+    TerminalProgress::Run(QStringLiteral("导出"), [&](CWorkProgress& progress) {
+        made = TxtExport::ExportNovel(store, ids.first(), range, format, bytes, {}, &progress);
+    });
+    if (!made)
         return Fail(err, QStringLiteral("导出失败：") + Describe(made));
     // The text itself goes to standard output after whatever this stream still holds.
     out.flush();

@@ -1,5 +1,7 @@
 #include "novelui/ExportDlg.h"
 
+#include "base/BackgroundWork.h"
+#include "controls/WorkProgressBar.h"
 #include "novel/ExportTarget.h"
 #include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
@@ -17,13 +19,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <memory>
 
 CExportDlg::CExportDlg(const QString& programFolder, const QString& current,
                        const QHash<QString, QString>& unsaved, QWidget* parent)
     : QDialog(parent), m_programFolder(programFolder), m_unsaved(unsaved), m_unsavedNovel(current),
-      m_novels(new QComboBox(this)), m_whole(new QCheckBox(QStringLiteral("全部章节"), this)),
-      m_first(new QSpinBox(this)), m_last(new QSpinBox(this)), m_encoding(new QComboBox(this)),
-      m_lineEnd(new QComboBox(this)), m_file(new QLineEdit(this))
+      m_work(new CBackgroundWork(this)), m_novels(new QComboBox(this)),
+      m_whole(new QCheckBox(QStringLiteral("全部章节"), this)), m_first(new QSpinBox(this)),
+      m_last(new QSpinBox(this)), m_encoding(new QComboBox(this)), m_lineEnd(new QComboBox(this)),
+      m_file(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("导出TXT"));
     CNovelIndex index(programFolder + QStringLiteral("xsdata/xs.ini"));
@@ -53,6 +57,7 @@ CExportDlg::CExportDlg(const QString& programFolder, const QString& current,
     form->addRow(QStringLiteral("编码:"), m_encoding);
     form->addRow(QStringLiteral("换行:"), m_lineEnd);
     form->addRow(QStringLiteral("文件:"), file);
+    form->addRow(new CWorkProgressBar(m_work, this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导出"));
     form->addRow(buttons);
@@ -64,11 +69,8 @@ CExportDlg::CExportDlg(const QString& programFolder, const QString& current,
     connect(m_novels, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CExportDlg::OnNovelChosen);
     connect(browse, &QPushButton::clicked, this, &CExportDlg::Browse);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Export())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CExportDlg::Export);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CExportDlg::reject);
     OnNovelChosen();
     m_first->setEnabled(false);
     m_last->setEnabled(false);
@@ -103,6 +105,8 @@ void CExportDlg::Browse()
 
 bool CExportDlg::Export()
 {
+    if (Working())
+        return false;
     const QString id = m_novels->currentData().toString();
     const QString path = m_file->text().trimmed();
     if (id.isEmpty() || path.isEmpty()) {
@@ -132,15 +136,58 @@ bool CExportDlg::Export()
         range = {m_first->value(), m_last->value()};
     const TxtExport::Options options{TxtExport::Encoding(m_encoding->currentData().toInt()),
                                      TxtExport::LineEnd(m_lineEnd->currentData().toInt())};
-    QByteArray bytes;
-    result = TxtExport::ExportNovel(CNovelStore(m_programFolder), id, range, options, bytes,
-                                    id == m_unsavedNovel ? m_unsaved : QHash<QString, QString>());
-    if (result)
-        result = ExportTarget::Write(path, kind, bytes);
-    if (!result) {
-        QMessageBox::warning(this, QStringLiteral("Scribora"),
-                             PageDecor::FailureText(QStringLiteral("导出TXT"), result));
-        return false;
-    }
+    auto written = std::make_shared<FileResult>();
+    SetInputsEnabled(false);
+    m_work->Start(
+        [written, range, options, kind, path, id, folder = m_programFolder,
+         unsaved = id == m_unsavedNovel ? m_unsaved
+                                        : QHash<QString, QString>()](CWorkProgress& progress) {
+            QByteArray bytes;
+            *written = TxtExport::ExportNovel(CNovelStore(folder), id, range, options, bytes,
+                                              unsaved, &progress);
+            // The file is written in one atomic step, after the last chance to cancel.
+            if (*written && !progress.Cancelled())
+                *written = ExportTarget::Write(path, kind, bytes);
+        },
+        [this, written] {
+            SetInputsEnabled(true);
+            // A file written before a cancel was seen is whole, and done.
+            if (*written) {
+                emit exportDone(true);
+                accept();
+                return;
+            }
+            if (!m_work->Progress().Cancelled())
+                QMessageBox::warning(this, QStringLiteral("Scribora"),
+                                     PageDecor::FailureText(QStringLiteral("导出TXT"), *written));
+            emit exportDone(false);
+        });
     return true;
+}
+
+bool CExportDlg::Working() const
+{
+    return m_work->IsRunning();
+}
+
+void CExportDlg::SetInputsEnabled(bool enabled)
+{
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* button = qobject_cast<QDialogButtonBox*>(child)) {
+            button->button(QDialogButtonBox::Ok)->setEnabled(enabled);
+            continue;
+        }
+        if (child->parentWidget() == this && !qobject_cast<CWorkProgressBar*>(child))
+            child->setEnabled(enabled);
+    }
+}
+
+void CExportDlg::reject()
+{
+    // 取消 (or Esc) during an export stops it before its file is written; the dialog stays.
+    if (Working()) {
+        m_work->Cancel();
+        return;
+    }
+    QDialog::reject();
 }

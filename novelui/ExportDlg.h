@@ -5,13 +5,16 @@
 #include <QDialog>
 #include <QHash>
 
+class CBackgroundWork;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
 // Exports a novel of the library, or a range of its chapters, to one TXT file: the novel, the
-// range, the encoding, the line ends and the file to write.
+// range, the encoding, the line ends and the file to write. The chapters are read and the file
+// written on a worker thread, with the dialog's progress bar; 取消 stops an export before its
+// file is written.
 class CExportDlg : public QDialog
 {
     Q_OBJECT
@@ -21,8 +24,14 @@ public:
     CExportDlg(const QString& programFolder, const QString& current,
                const QHash<QString, QString>& unsaved, QWidget* parent = nullptr);
 
-    // Writes the file; the user is told what failed and the dialog stays open.
+    // Starts writing the file; false (the user told why) when it cannot start. The dialog is
+    // accepted once the file is written; otherwise the user is told what failed and the dialog
+    // stays open. exportDone says how it went.
     bool Export();
+    bool Working() const;
+    CBackgroundWork* Work() const { return m_work; }
+
+    void reject() override;
 
     QComboBox* NovelList() const { return m_novels; }
     QCheckBox* WholeNovel() const { return m_whole; }
@@ -32,13 +41,18 @@ public:
     QComboBox* LineEndList() const { return m_lineEnd; }
     QLineEdit* FileBox() const { return m_file; }
 
+signals:
+    void exportDone(bool exported);
+
 private:
     void OnNovelChosen();
     void Browse();
+    void SetInputsEnabled(bool enabled);
 
     QString m_programFolder;
     QHash<QString, QString> m_unsaved;
     QString m_unsavedNovel;
+    CBackgroundWork* m_work;
     QComboBox* m_novels;
     QCheckBox* m_whole;
     QSpinBox* m_first;

@@ -1,5 +1,8 @@
 #include "novelui/ImportDlg.h"
 
+#include "base/BackgroundWork.h"
+#include "controls/WorkProgressBar.h"
+#include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
 #include "novel/WordCount.h"
 #include "novelui/PageDecor.h"
@@ -12,12 +15,16 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
+#include <memory>
 
 CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const QString& path,
                        const QByteArray& bytes, QWidget* parent)
     : QDialog(parent), m_programFolder(programFolder), m_index(index), m_bytes(bytes),
-      m_encoding(new QComboBox(this)), m_name(new QLineEdit(TxtImport::NovelNameFor(path), this)),
-      m_preview(new QListWidget(this)), m_summary(new QLabel(this))
+      m_work(new CBackgroundWork(this)), m_encoding(new QComboBox(this)),
+      m_name(new QLineEdit(TxtImport::NovelNameFor(path), this)), m_preview(new QListWidget(this)),
+      m_summary(new QLabel(this)),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("导入TXT小说"));
     resize(520, 480);
@@ -33,6 +40,8 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
     m_encoding->setCurrentIndex(m_encoding->findData(int(detected)));
     m_name->setMaxLength(200);
     m_summary->setWordWrap(true);
+    // The preview lists names only; a long novel has thousands of chapters.
+    m_preview->setUniformItemSizes(true);
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("文件:"), new QLabel(path, this));
@@ -40,55 +49,157 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
     form->addRow(QStringLiteral("小说名称:"), m_name);
     form->addRow(m_summary);
     form->addRow(m_preview);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
-    form->addRow(buttons);
+    form->addRow(new CWorkProgressBar(m_work, this));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
+    form->addRow(m_buttons);
     connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, &CImportDlg::Split);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Import())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CImportDlg::Import);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CImportDlg::reject);
     Split();
+}
+
+CImportDlg::~CImportDlg()
+{
+    // The import may have finished its files while the dialog went; without a row they go.
+    m_work->Abandon();
+    if (m_importing)
+        DropWritten();
+}
+
+void CImportDlg::DropWritten()
+{
+    if (m_written && m_written->file && !m_written->id.isEmpty()) {
+        CNovelStore(m_programFolder).DeleteNovelFolder(m_written->id);
+        m_written->file =
+            FileResult::Failure(QString(), QStringLiteral("导入已取消，小说库未改动。"));
+    }
+}
+
+bool CImportDlg::Working() const
+{
+    return m_work->IsRunning();
 }
 
 void CImportDlg::Split()
 {
-    QString text;
+    struct Preview {
+        bool decoded = false;
+        QList<TxtImport::Chapter> chapters;
+        QStringList rows;
+        QString summary;
+    };
+    auto preview = std::make_shared<Preview>();
     const auto encoding = TxtImport::Encoding(m_encoding->currentData().toInt());
-    TxtImport::DecodeErrors errors;
-    m_decoded = TxtImport::Decode(m_bytes, encoding, text, &errors);
-    m_chapters = m_decoded ? TxtImport::SplitChapters(text) : QList<TxtImport::Chapter>();
+    m_decoded = false;
+    m_chapters.clear();
     m_preview->clear();
-    // The preview lists names only; a long novel has thousands of chapters.
-    m_preview->setUniformItemSizes(true);
-    QStringList rows;
-    rows.reserve(m_chapters.size());
-    for (const auto& chapter : m_chapters)
-        rows << QStringLiteral("%1  (%2 字)")
-                    .arg(chapter.name)
-                    .arg(WordCount::Count(chapter.text, WordCount::Rule::NonBlank));
+    m_summary->setText(QStringLiteral("正在读取文件…"));
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    m_work->Start(
+        [preview, encoding, bytes = m_bytes](CWorkProgress& progress) {
+            QString text;
+            TxtImport::DecodeErrors errors;
+            preview->decoded = TxtImport::Decode(bytes, encoding, text, &errors);
+            if (preview->decoded && !progress.Cancelled())
+                preview->chapters = TxtImport::SplitChapters(text);
+            preview->rows.reserve(preview->chapters.size());
+            for (const auto& chapter : preview->chapters)
+                preview->rows << QStringLiteral("%1  (%2 字)")
+                                     .arg(chapter.name)
+                                     .arg(
+                                         WordCount::Count(chapter.text, WordCount::Rule::NonBlank));
+            preview->summary = preview->decoded
+                                   ? QStringLiteral("找到 %1 章:").arg(preview->chapters.size())
+                                   : QStringLiteral("文件不是这种编码的文本，请换一种编码。");
+            if (const QString bad = TxtImport::DescribeErrors(errors, encoding); !bad.isEmpty())
+                preview->summary = bad + u'\n' + preview->summary;
+        },
+        [this, preview] {
+            m_chapters = std::move(preview->chapters);
+            ShowPreview(preview->decoded, preview->summary, preview->rows);
+        });
+}
+
+void CImportDlg::ShowPreview(bool decoded, const QString& summary, const QStringList& rows)
+{
+    m_decoded = decoded;
     m_preview->addItems(rows);
-    QString summary = m_decoded ? QStringLiteral("找到 %1 章:").arg(m_chapters.size())
-                                : QStringLiteral("文件不是这种编码的文本，请换一种编码。");
-    if (const QString bad = TxtImport::DescribeErrors(errors, encoding); !bad.isEmpty())
-        summary = bad + u'\n' + summary;
     m_summary->setText(summary);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
 }
 
 bool CImportDlg::Import()
 {
+    if (Working())
+        return false;
     if (!m_decoded) {
         QMessageBox::information(this, QStringLiteral("Scribora"),
                                  QStringLiteral("文件不是这种编码的文本，请换一种编码。"));
         return false;
     }
-    CNovelStore store(m_programFolder);
-    m_result = TxtImport::AddNovel(store, m_index, m_name->text(), m_chapters);
-    if (!m_result.file) {
+    // The worker writes the files; the row goes into the index here, where the list shows it.
+    QSet<QString> taken;
+    for (int row = 0; row < m_index.Count(); ++row)
+        taken.insert(m_index.Record(row).Id());
+    auto written = m_written = std::make_shared<TxtImport::Result>();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_importing = true;
+    SetInputsEnabled(false);
+    m_summary->setText(QStringLiteral("正在导入…"));
+    m_work->Start(
+        [written, taken, now, folder = m_programFolder, name = m_name->text(),
+         chapters = m_chapters](CWorkProgress& progress) {
+            CNovelStore store(folder);
+            *written = TxtImport::WriteNovel(
+                store, [&taken](const QString& id) { return taken.contains(id); }, name, chapters,
+                now, &progress);
+        },
+        [this, written, now] {
+            const bool cancelled = m_work->Progress().Cancelled();
+            if (cancelled)
+                DropWritten();
+            CNovelStore store(m_programFolder);
+            FinishImport(cancelled ? *written
+                                   : TxtImport::AddNovelRow(store, m_index, *written, now),
+                         cancelled);
+        });
+    return true;
+}
+
+void CImportDlg::FinishImport(const TxtImport::Result& result, bool cancelled)
+{
+    m_importing = false;
+    m_result = result;
+    SetInputsEnabled(true);
+    if (m_result.file) {
+        emit importDone(true);
+        accept();
+        return;
+    }
+    m_summary->setText(cancelled ? QStringLiteral("导入已取消，小说库未改动。")
+                                 : QStringLiteral("导入失败，小说库未改动。"));
+    if (!cancelled)
         QMessageBox::warning(this, QStringLiteral("Scribora"),
                              PageDecor::FailureText(QStringLiteral("导入TXT小说"), m_result.file));
-        return false;
+    emit importDone(false);
+}
+
+void CImportDlg::SetInputsEnabled(bool enabled)
+{
+    m_encoding->setEnabled(enabled);
+    m_name->setEnabled(enabled);
+    m_preview->setEnabled(enabled);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(enabled);
+}
+
+void CImportDlg::reject()
+{
+    // 取消 (or Esc) during an import stops the import, whose own cleanup leaves nothing; the
+    // dialog stays so that the writer sees it did.
+    if (m_importing) {
+        m_work->Cancel();
+        return;
     }
-    return true;
+    m_work->Abandon();
+    QDialog::reject();
 }

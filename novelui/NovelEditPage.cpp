@@ -91,7 +91,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     statusColours.setColor(QPalette::WindowText, QColor(48, 96, 144));
     m_status->setPalette(statusColours);
     // Made before the chapter editor, so it counts a chapter being left before it is replaced.
-    m_wordCount = new CWordCountField(m_store, m_chapterList, m_chapterText,
+    m_wordCount = new CWordCountField(programFolder, m_store, m_chapterList, m_chapterText,
                                       CGoalTracker::ForFolder(programFolder), this);
     m_wordCount->setObjectName(QStringLiteral("wordCount"));
     m_wordCount->setPalette(statusColours);
@@ -492,10 +492,9 @@ CSearchReplaceDlg* CNovelEditPage::ShowSearchDialog()
     return m_search;
 }
 
-QList<SearchHit> CNovelEditPage::SearchNovel(const CNovelSearch& search,
-                                             QList<FileResult>* failures)
+ISearchHost::NovelSnapshot CNovelEditPage::SearchSnapshot()
 {
-    return search.SearchNovel(m_store, m_novelId, OpenChapterText(), failures);
+    return {m_programFolder, m_novelId, OpenChapterText()};
 }
 
 bool CNovelEditPage::ShowSearchHit(const SearchHit& hit)

@@ -54,7 +54,7 @@ public:
     void LayoutControls() override;
 
     // ISearchHost
-    QList<SearchHit> SearchNovel(const CNovelSearch& search, QList<FileResult>* failures) override;
+    NovelSnapshot SearchSnapshot() override;
     bool ShowSearchHit(const SearchHit& hit) override;
     int ReplaceInChapter(const CNovelSearch& search, const QString& replacement,
                          QString& chapterName) override;

@@ -1,7 +1,9 @@
 #include "novelui/NovelListPage.h"
 
+#include "base/BackgroundWork.h"
 #include "controls/ActionListCtrl.h"
 #include "controls/SkinButton.h"
+#include "controls/WorkProgressDialog.h"
 #include "novel/NovelBackup.h"
 #include "novel/NovelIds.h"
 #include "novelui/PageDecor.h"
@@ -10,7 +12,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSet>
 #include <QTimer>
+#include <memory>
 
 namespace
 {
@@ -26,7 +30,7 @@ CNovelListPage::CNovelListPage(const QString& programFolder, IPageHost* host, QW
       m_editButton(new CSkinButton(QStringLiteral("编辑小说"), this)),
       m_backupButton(new CSkinButton(QStringLiteral("小说备份"), this)),
       m_deleteButton(new CSkinButton(QStringLiteral("删除小说"), this)),
-      m_list(new CActionListCtrl(this))
+      m_list(new CActionListCtrl(this)), m_backup(new CBackgroundWork(this))
 {
     PageDecor::ApplyDialogLook(this);
     connect(m_newButton, &QAbstractButton::clicked, this, &CNovelListPage::NewNovel);
@@ -204,11 +208,45 @@ void CNovelListPage::RunOnSelection(Action action)
         DeleteNovel(row);
         break;
     case Action::Backup:
-        if (const NovelBackup::Result made = NovelBackup::BackupNovel(m_index, m_store, row);
-            !made.file)
-            TellFailure(QStringLiteral("小说备份"), made.file);
+        StartBackup(row);
         break;
     }
+}
+
+void CNovelListPage::StartBackup(int row)
+{
+    if (m_backup->IsRunning())
+        return;
+    if (!m_backupProgress)
+        m_backupProgress = new CWorkProgressDialog(m_backup, QStringLiteral("正在备份小说…"),
+                                                   m_host->DialogParent());
+    const NovelRecord source = m_index.Record(row);
+    QSet<QString> taken;
+    for (int other = 0; other < m_index.Count(); ++other)
+        taken.insert(m_index.Record(other).Id());
+    auto copied = std::make_shared<NovelBackup::Result>();
+    const QDateTime now = QDateTime::currentDateTime();
+    // The rows stay as they are until the copy has its row: nothing here acts meanwhile.
+    setEnabled(false);
+    m_backup->Start(
+        [copied, taken, now, folder = m_programFolder, id = source.Id()](CWorkProgress& progress) {
+            CNovelStore store(folder);
+            *copied = NovelBackup::CopyNovel(
+                store, [&taken](const QString& candidate) { return taken.contains(candidate); }, id,
+                now, &progress);
+        },
+        [this, copied, now, name = source.Name()] {
+            setEnabled(true);
+            if (m_backup->Progress().Cancelled()) {
+                if (copied->file)
+                    m_store.DeleteNovelFolder(copied->newId);
+                return;
+            }
+            if (const NovelBackup::Result made =
+                    NovelBackup::AddBackupRow(m_index, m_store, name, *copied, now);
+                !made.file)
+                TellFailure(QStringLiteral("小说备份"), made.file);
+        });
 }
 
 void CNovelListPage::OnClicked(int row, int column)

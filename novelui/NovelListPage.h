@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class CActionListCtrl;
+class CBackgroundWork;
+class CWorkProgressDialog;
 class CSkinButton;
 class IPageHost;
 
@@ -30,7 +32,9 @@ public:
     void NewNovel();
     void EditNovel(int row);
     void DeleteNovel(int row);
+    // Copies the selected novel on a worker thread, with a progress box that cancels it.
     void BackupNovel();
+    CBackgroundWork* BackupWork() const { return m_backup; }
 
     CNovelIndex& Index() { return m_index; }
     CActionListCtrl* List() const { return m_list; }
@@ -42,6 +46,7 @@ protected:
 private:
     enum class Action { Edit, Delete, Backup };
     void RunOnSelection(Action action);
+    void StartBackup(int row);
     void OnClicked(int row, int column);
     // Another row of the index names the same novel id, so the same folder.
     bool SharesItsFolder(int row) const;
@@ -57,5 +62,7 @@ private:
     CSkinButton* m_backupButton;
     CSkinButton* m_deleteButton;
     CActionListCtrl* m_list;
+    CBackgroundWork* m_backup;
+    CWorkProgressDialog* m_backupProgress = nullptr;
     bool m_initialised = false;
 };

@@ -3,6 +3,7 @@
 #include "base/FileResult.h"
 #include "novel/NovelSearch.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,10 +15,15 @@ class ISearchHost
 public:
     virtual ~ISearchHost() = default;
 
-    // Every match in the novel, the chapter in the editor as it stands (unsaved edits included).
-    // Chapters that cannot be read are reported in failures and skipped.
-    virtual QList<SearchHit> SearchNovel(const CNovelSearch& search,
-                                         QList<FileResult>* failures) = 0;
+    // What a search of the novel reads, taken on the window's thread so that the search itself
+    // can run on a worker with a store of its own: the program folder, the novel and the texts
+    // newer than its files (the chapter in the editor as it stands, unsaved edits included).
+    struct NovelSnapshot {
+        QString programFolder;
+        QString novelId;
+        QHash<QString, QString> open;
+    };
+    virtual NovelSnapshot SearchSnapshot() = 0;
     // Shows a match's chapter or notebook with the match selected; false when its chapter could
     // not be opened.
     virtual bool ShowSearchHit(const SearchHit& hit) = 0;

@@ -1,10 +1,11 @@
 #include "novelui/SearchReplaceDlg.h"
 
+#include "base/BackgroundWork.h"
+#include "controls/WorkProgressBar.h"
 #include "novelui/NotesDlg.h"
 #include "novelui/PageDecor.h"
 #include "novelui/SearchHost.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace
 {
@@ -24,8 +26,8 @@ constexpr qsizetype kMaxListed = 5000;
 } // namespace
 
 CSearchReplaceDlg::CSearchReplaceDlg(ISearchHost* page, QWidget* parent)
-    : QDialog(parent), m_page(page), m_find(new QLineEdit(this)), m_replace(new QLineEdit(this)),
-      m_regex(new QCheckBox(QStringLiteral("正则表达式"), this)),
+    : QDialog(parent), m_page(page), m_work(new CBackgroundWork(this)), m_find(new QLineEdit(this)),
+      m_replace(new QLineEdit(this)), m_regex(new QCheckBox(QStringLiteral("正则表达式"), this)),
       m_case(new QCheckBox(QStringLiteral("区分大小写"), this)),
       m_width(new QCheckBox(QStringLiteral("全角半角视为相同"), this)),
       m_findAll(new QPushButton(QStringLiteral("查找全部"), this)),
@@ -65,9 +67,15 @@ CSearchReplaceDlg::CSearchReplaceDlg(ISearchHost* page, QWidget* parent)
     layout->addLayout(form);
     layout->addLayout(options);
     layout->addWidget(m_results, 1);
+    layout->addWidget(new CWorkProgressBar(m_work, this));
     layout->addWidget(m_status);
 
-    connect(m_findAll, &QPushButton::clicked, this, &CSearchReplaceDlg::FindAll);
+    connect(m_findAll, &QPushButton::clicked, this, [this] {
+        if (Searching())
+            m_work->Cancel();
+        else
+            FindAll();
+    });
     connect(m_replaceAll, &QPushButton::clicked, this, &CSearchReplaceDlg::ReplaceAll);
     connect(m_results, &QTreeWidget::itemActivated, this, &CSearchReplaceDlg::OpenResult);
     connect(m_results, &QTreeWidget::itemClicked, this, &CSearchReplaceDlg::OpenResult);
@@ -91,16 +99,51 @@ SearchOptions CSearchReplaceDlg::Options() const
 
 bool CSearchReplaceDlg::FindAll()
 {
+    return StartSearch(QString());
+}
+
+bool CSearchReplaceDlg::StartSearch(const QString& before)
+{
+    m_work->Abandon();
     m_results->clear();
     m_hits.clear();
-    const CNovelSearch search(Options());
+    CNovelSearch search(Options());
     if (!search.IsValid()) {
         m_status->setText(search.Error());
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QList<FileResult> failures;
-    m_hits = m_page->SearchNovel(search, &failures);
+    struct Found {
+        QList<SearchHit> hits;
+        QList<FileResult> failures;
+    };
+    auto found = std::make_shared<Found>();
+    m_status->setText(before.isEmpty() ? QStringLiteral("正在查找…")
+                                       : before + QStringLiteral("\n正在查找…"));
+    m_findAll->setText(QStringLiteral("停止查找"));
+    m_replaceAll->setEnabled(false);
+    m_work->Start(
+        [found, search = std::move(search),
+         snapshot = m_page->SearchSnapshot()](CWorkProgress& progress) {
+            found->hits = search.SearchNovel(CNovelStore(snapshot.programFolder), snapshot.novelId,
+                                             snapshot.open, &found->failures, &progress);
+        },
+        [this, found, before] {
+            m_hits = std::move(found->hits);
+            ShowHits(found->failures, m_work->Progress().Cancelled(), before);
+        });
+    return true;
+}
+
+bool CSearchReplaceDlg::Searching() const
+{
+    return m_work->IsRunning();
+}
+
+void CSearchReplaceDlg::ShowHits(const QList<FileResult>& failures, bool stopped,
+                                 const QString& before)
+{
+    m_findAll->setText(QStringLiteral("查找全部"));
+    m_replaceAll->setEnabled(true);
     QList<QTreeWidgetItem*> rows;
     for (qsizetype i = 0; i < m_hits.size() && i < kMaxListed; ++i) {
         const SearchHit& hit = m_hits[i];
@@ -114,14 +157,22 @@ bool CSearchReplaceDlg::FindAll()
         rows.append(row);
     }
     m_results->addTopLevelItems(rows);
-    QApplication::restoreOverrideCursor();
-    QString status = QStringLiteral("找到 %1 处。").arg(m_hits.size());
+    QString status = stopped ? QStringLiteral("查找已停止，已找到 %1 处。").arg(m_hits.size())
+                             : QStringLiteral("找到 %1 处。").arg(m_hits.size());
     if (m_hits.size() > kMaxListed)
         status += QStringLiteral("只列出前 %1 处。").arg(kMaxListed);
     for (const FileResult& failure : failures)
         status += u'\n' + PageDecor::FailureText(QStringLiteral("读取"), failure);
-    m_status->setText(status);
-    return true;
+    m_status->setText(before.isEmpty() ? status : before + u'\n' + status);
+    emit searchDone();
+}
+
+void CSearchReplaceDlg::closeEvent(QCloseEvent* event)
+{
+    m_work->Abandon();
+    m_findAll->setText(QStringLiteral("查找全部"));
+    m_replaceAll->setEnabled(true);
+    QDialog::closeEvent(event);
 }
 
 int CSearchReplaceDlg::ReplaceAll()
@@ -137,11 +188,9 @@ int CSearchReplaceDlg::ReplaceAll()
         m_status->setText(QStringLiteral("编辑器中没有可以修改的章节。"));
         return -1;
     }
-    FindAll();
-    m_status->setText(QStringLiteral("已在“%1”中替换 %2 处，可以撤销；保存后写入小说。")
-                          .arg(chapterName)
-                          .arg(replaced) +
-                      u'\n' + m_status->text());
+    StartSearch(QStringLiteral("已在“%1”中替换 %2 处，可以撤销；保存后写入小说。")
+                    .arg(chapterName)
+                    .arg(replaced));
     return replaced;
 }
 

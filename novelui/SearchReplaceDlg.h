@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CBackgroundWork;
 class ISearchHost;
 class QCheckBox;
 class QLabel;
@@ -16,7 +17,8 @@ class QTreeWidgetItem;
 // (the chapter in the editor as it stands, unsaved edits included), lists the matches by chapter
 // with their lines, opens a chapter at a match when its row is clicked, and replaces all matches
 // in the editor's chapter as one edit that undo takes back and the usual save writes. The page
-// does the reading, showing and replacing, asked through ISearchHost.
+// does the showing and replacing, asked through ISearchHost; the search reads the novel on a
+// worker thread, with a progress bar, and 停止 ends it with the matches found so far.
 class CSearchReplaceDlg : public QDialog
 {
     Q_OBJECT
@@ -27,15 +29,29 @@ public:
     // writer wants to find.
     void Start(const QString& selected);
     SearchOptions Options() const;
-    // Lists the matches; false when the pattern is not usable (the writer is told why).
+    // Starts listing the matches; false when the pattern is not usable (the writer is told
+    // why). searchDone comes when the list is complete or the search was stopped.
     bool FindAll();
+    bool Searching() const;
+    CBackgroundWork* Work() const { return m_work; }
     // Replaces in the editor's chapter; the number of matches replaced, or -1.
     int ReplaceAll();
     // Opens the chapter or notebook of a result row at its match.
     void OpenResult(QTreeWidgetItem* item);
 
+signals:
+    void searchDone();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // before: a line kept in front of the search's own status (what a replace did).
+    bool StartSearch(const QString& before);
+    void ShowHits(const QList<FileResult>& failures, bool stopped, const QString& before);
+
     ISearchHost* m_page;
+    CBackgroundWork* m_work;
     QLineEdit* m_find;
     QLineEdit* m_replace;
     QCheckBox* m_regex;

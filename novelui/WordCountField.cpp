@@ -1,5 +1,6 @@
 #include "novelui/WordCountField.h"
 
+#include "base/BackgroundWork.h"
 #include "novel/ChapterItem.h"
 #include "novel/GoalTracker.h"
 #include "novel/NovelStore.h"
@@ -8,10 +9,13 @@
 
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <memory>
 
-CWordCountField::CWordCountField(CNovelStore& store, CChapterListBox* list, QPlainTextEdit* text,
-                                 CGoalTracker* tracker, QWidget* parent)
-    : QLabel(parent), m_store(store), m_list(list), m_text(text), m_tracker(tracker)
+CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& store,
+                                 CChapterListBox* list, QPlainTextEdit* text, CGoalTracker* tracker,
+                                 QWidget* parent)
+    : QLabel(parent), m_programFolder(programFolder), m_store(store), m_list(list), m_text(text),
+      m_tracker(tracker), m_work(new CBackgroundWork(this))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pause.setSingleShot(true);
@@ -28,6 +32,7 @@ CWordCountField::CWordCountField(CNovelStore& store, CChapterListBox* list, QPla
     connect(m_tracker, &CGoalTracker::ruleChanged, this, [this] {
         m_counts.clear();
         m_chapterId.clear();
+        StartNovelCount();
         UpdateNow();
     });
 }
@@ -35,10 +40,45 @@ CWordCountField::CWordCountField(CNovelStore& store, CChapterListBox* list, QPla
 void CWordCountField::Attach(const CChapterEditor* chapters, const QString& novelId)
 {
     m_chapters = chapters;
-    if (novelId != m_novelId)
+    if (novelId != m_novelId) {
+        m_work->Abandon();
         m_counts.clear();
+    }
     m_novelId = novelId;
     m_chapterId.clear();
+    StartNovelCount();
+}
+
+void CWordCountField::StartNovelCount()
+{
+    if (!m_chapters || m_novelId.isEmpty())
+        return;
+    const QString current = m_chapters->CurrentId();
+    QStringList ids;
+    for (const QString& item : m_list->Items()) {
+        const QString id = ChapterItem::Id(item);
+        if (id != current && !m_counts.contains(id))
+            ids << id;
+    }
+    if (ids.isEmpty())
+        return;
+    auto counts = std::make_shared<QHash<QString, qsizetype>>();
+    m_novelCount = -1;
+    m_work->Start(
+        [counts, ids, folder = m_programFolder, novelId = m_novelId,
+         rule = m_tracker->Settings().rule](CWorkProgress& progress) {
+            *counts = WordCount::CountChapters(CNovelStore(folder), novelId, ids, rule, &progress);
+        },
+        [this, counts] {
+            if (m_work->Progress().Cancelled())
+                return;
+            // A chapter counted here meanwhile (left after typing) has the newer figure.
+            for (auto count = counts->cbegin(); count != counts->cend(); ++count)
+                m_counts.insert(count.key(), m_counts.value(count.key(), count.value()));
+            AddUpNovel();
+            ShowFigures();
+        });
+    ShowFigures();
 }
 
 qsizetype CWordCountField::CountOf(const QString& chapterId)
@@ -69,18 +109,31 @@ void CWordCountField::UpdateNow()
     m_count = count;
     if (!id.isEmpty())
         m_counts.insert(id, count);
+    AddUpNovel();
+    ShowFigures();
+}
+
+void CWordCountField::AddUpNovel()
+{
+    // The worker's figures are on their way.
+    if (m_work->IsRunning()) {
+        m_novelCount = -1;
+        return;
+    }
+    const QString id = m_chapters ? m_chapters->CurrentId() : QString();
     m_novelCount = 0;
     for (const QString& item : m_list->Items()) {
         const QString chapterId = ChapterItem::Id(item);
-        m_novelCount += chapterId == id ? count : CountOf(chapterId);
+        m_novelCount += chapterId == id ? m_count : CountOf(chapterId);
     }
-    ShowFigures();
 }
 
 void CWordCountField::ShowFigures()
 {
     const QLocale numbers(QLocale::English);
-    setText(QStringLiteral("本章 %1 字  全书 %2 字  %3")
-                .arg(numbers.toString(m_count), numbers.toString(m_novelCount),
-                     m_tracker->ProgressText()));
+    const QString novel = m_novelCount < 0
+                              ? QStringLiteral("全书字数统计中…")
+                              : QStringLiteral("全书 %1 字").arg(numbers.toString(m_novelCount));
+    setText(QStringLiteral("本章 %1 字  %2  %3")
+                .arg(numbers.toString(m_count), novel, m_tracker->ProgressText()));
 }

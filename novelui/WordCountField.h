@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 
+class CBackgroundWork;
 class CChapterEditor;
 class CChapterListBox;
 class CGoalTracker;
@@ -15,12 +16,16 @@ class QPlainTextEdit;
 // The 字数 beside the chapter status line: the current chapter, the whole novel and today's
 // progress. Counting walks the whole chapter, so while the writer types it is done once typing
 // pauses, as the status line does; the difference to the last count goes to the day's progress.
+// The other chapters are read and counted on a worker thread when a novel opens (or the rule
+// changes), so the page is usable at once; the novel's figure says it is being counted until
+// then.
 class CWordCountField : public QLabel
 {
     Q_OBJECT
 public:
-    CWordCountField(CNovelStore& store, CChapterListBox* list, QPlainTextEdit* text,
-                    CGoalTracker* tracker, QWidget* parent);
+    // programFolder ends with "/": the worker reads the chapters through a store of its own.
+    CWordCountField(const QString& programFolder, CNovelStore& store, CChapterListBox* list,
+                    QPlainTextEdit* text, CGoalTracker* tracker, QWidget* parent);
 
     // The chapters the field follows; the novel id names the folder other chapters are read
     // from for the novel's figure.
@@ -32,12 +37,18 @@ public:
     void SetPauseMs(int ms) { m_pause.setInterval(ms); }
 
     qsizetype ChapterCount() const { return m_count; }
+    // -1 while the other chapters are being counted.
     qsizetype NovelCount() const { return m_novelCount; }
+    CBackgroundWork* NovelWork() const { return m_work; }
 
 private:
     void ShowFigures();
+    // Counts the chapters without a figure on the worker.
+    void StartNovelCount();
+    void AddUpNovel();
     qsizetype CountOf(const QString& chapterId);
 
+    QString m_programFolder;
     CNovelStore& m_store;
     CChapterListBox* m_list;
     QPlainTextEdit* m_text;
@@ -45,6 +56,7 @@ private:
     const CChapterEditor* m_chapters = nullptr;
     QString m_novelId;
     QTimer m_pause;
+    CBackgroundWork* m_work;
     // The chapter last counted and its figure: the base the next count is compared with.
     QString m_chapterId;
     qsizetype m_count = 0;

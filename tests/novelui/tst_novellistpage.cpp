@@ -1,5 +1,6 @@
 // The novel list page on a real library in a temporary program folder: its columns and layout,
 // the four buttons, clicks on the action cells, deleting with its question, and backups.
+#include "base/BackgroundWork.h"
 #include "controls/ActionListCtrl.h"
 #include "controls/SkinButton.h"
 #include "novel/NovelBackup.h"
@@ -411,6 +412,7 @@ void TestNovelListPage::backupAddsRowAndCopy()
     MessageBoxAnswerer boxes;
     const QDateTime before = QDateTime::currentDateTime();
     Button(QStringLiteral("小说备份"))->click();
+    QTRY_VERIFY(!m_page->BackupWork()->IsRunning());
     const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(boxes.texts.isEmpty());
     QCOMPARE(m_page->Index().Count(), 5);
@@ -449,6 +451,7 @@ void TestNovelListPage::failedBackupAddsNoRow()
     Select({0});
     MessageBoxAnswerer boxes;
     Button(QStringLiteral("小说备份"))->click();
+    QTRY_VERIFY(!m_page->BackupWork()->IsRunning());
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("小说备份失败")), qPrintable(boxes.texts[0]));
     QCOMPARE(m_page->Index().Count(), 4);

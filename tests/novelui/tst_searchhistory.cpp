@@ -366,6 +366,7 @@ void TestWriterTools::searchOpensMatchesAndReplacesInOneStep()
     QVERIFY(dialog);
     Control<QLineEdit>(dialog, "find")->setText(QStringLiteral("张三"));
     QVERIFY(dialog->FindAll());
+    QTRY_VERIFY(!dialog->Searching());
     QTreeWidget* results = Control<QTreeWidget>(dialog, "results");
     QCOMPARE(results->topLevelItemCount(), 3);
     QCOMPARE(results->topLevelItem(0)->text(0), QStringLiteral("第1章 输入章节名称 第1行"));
@@ -384,6 +385,7 @@ void TestWriterTools::searchOpensMatchesAndReplacesInOneStep()
     const QString original = box->toPlainText();
     Control<QLineEdit>(dialog, "replace")->setText(QStringLiteral("王五"));
     QCOMPARE(dialog->ReplaceAll(), 2);
+    QTRY_VERIFY(!dialog->Searching());
     QCOMPARE(box->toPlainText(), QStringLiteral("王五出门。\n王五见李四"));
     QVERIFY(page->EditCount() > 0);
     QVERIFY(page->PageTitle().startsWith(u'*'));
@@ -420,6 +422,7 @@ void TestWriterTools::searchListShowsEachMatchOfALongParagraph()
     QVERIFY(dialog);
     Control<QLineEdit>(dialog, "find")->setText(QStringLiteral("甲"));
     QVERIFY(dialog->FindAll());
+    QTRY_VERIFY(!dialog->Searching());
     QTreeWidget* results = Control<QTreeWidget>(dialog, "results");
     QCOMPARE(results->topLevelItemCount(), 1000);
     for (int i = 0; i < 1000; ++i) {
@@ -442,6 +445,7 @@ void TestWriterTools::searchOpensANotebookAtItsMatch()
     QVERIFY(dialog);
     Control<QLineEdit>(dialog, "find")->setText(QStringLiteral("整理"));
     QVERIFY(dialog->FindAll());
+    QTRY_VERIFY(!dialog->Searching());
     auto* results = Control<QTreeWidget>(dialog, "results");
     // Not in the chapter; once in each notebook, in the order of the editor's buttons.
     QCOMPARE(results->topLevelItemCount(), 6);

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -249,13 +250,18 @@ void TestWriterPages::importDialogPreviewsAndAdds()
     const QByteArray bytes = QStringEncoder("GB18030").encode(kNovel);
     CImportDlg dialog(m_folder, m_host->list->Index(), QStringLiteral("/x/长夜.txt"), bytes);
     QVERIFY(dialog.EncodingList()->currentText().startsWith(QStringLiteral("GB18030")));
+    QTRY_VERIFY(!dialog.Working());
     QCOMPARE(dialog.Preview()->count(), 2);
     QVERIFY(dialog.Preview()->item(1)->text().startsWith(QStringLiteral("第二章 雨落")));
     // Nothing is written while the preview is shown.
     QVERIFY(!QDir(m_folder + "xsdata").exists() ||
             QDir(m_folder + "xsdata").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     QCOMPARE(dialog.NameBox()->text(), QStringLiteral("长夜"));
+    QSignalSpy done(&dialog, &CImportDlg::importDone);
     QVERIFY(dialog.Import());
+    QVERIFY(done.wait());
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_host->list->Index().Count(), 1);
     QCOMPARE(m_host->list->Index().Record(0).Name(), QStringLiteral("长夜"));
     QCOMPARE(dialog.Result().chapters, 2);
@@ -270,25 +276,47 @@ void TestWriterPages::importFailureAddsNothing()
     CImportDlg dialog(m_folder, m_host->list->Index(), QStringLiteral("/x/a.txt"), bytes);
     dialog.EncodingList()->setCurrentIndex(
         dialog.EncodingList()->findData(int(TxtImport::Encoding::Utf8)));
+    QTRY_VERIFY(!dialog.Working());
     QCOMPARE(dialog.Preview()->count(), 0);
     BoxCloser closer;
     QVERIFY(!dialog.Import());
     // A name that cannot be stored is refused too.
     dialog.EncodingList()->setCurrentIndex(
         dialog.EncodingList()->findData(int(TxtImport::Encoding::Gb18030)));
+    QTRY_VERIFY(!dialog.Working());
     dialog.NameBox()->setText(QStringLiteral("   "));
-    QVERIFY(!dialog.Import());
+    QSignalSpy done(&dialog, &CImportDlg::importDone);
+    QVERIFY(dialog.Import());
+    QVERIFY(done.wait());
+    QCOMPARE(done.at(0).at(0).toBool(), false);
     QCOMPARE(closer.texts.size(), 2);
     QCOMPARE(m_host->list->Index().Count(), 0);
     QVERIFY(!QFile::exists(m_folder + "xsdata/xs.ini"));
 }
+
+namespace
+{
+
+// Runs the dialog's export to its end: true when the file was written.
+bool ExportToEnd(CExportDlg& dialog)
+{
+    QSignalSpy done(&dialog, &CExportDlg::exportDone);
+    if (!dialog.Export())
+        return false;
+    return done.wait(10000) && done.at(0).at(0).toBool();
+}
+
+} // namespace
 
 void TestWriterPages::exportDialogWritesFile()
 {
     {
         CImportDlg importer(m_folder, m_host->list->Index(), QStringLiteral("/x/书.txt"),
                             kNovel.toUtf8());
+        QTRY_VERIFY(!importer.Working());
+        QSignalSpy done(&importer, &CImportDlg::importDone);
         QVERIFY(importer.Import());
+        QVERIFY(done.wait());
     }
     const QString id = m_host->list->Index().Record(0).Id();
     QStringList items;
@@ -303,14 +331,14 @@ void TestWriterPages::exportDialogWritesFile()
     dialog.LineEndList()->setCurrentIndex(1);
     const QString out = m_folder + QStringLiteral("out.txt");
     dialog.FileBox()->setText(out);
-    QVERIFY(dialog.Export());
+    QVERIFY(ExportToEnd(dialog));
     QCOMPARE(TestFiles::Bytes(out), QByteArray(QStringEncoder("GB18030").encode(
                                         QStringLiteral("第二章 雨落\n\n　　改了。\n"))));
     // A file that cannot be written is reported and the dialog stays.
     dialog.FileBox()->setText(m_folder + QStringLiteral("无/out.txt"));
     {
         BoxCloser closer;
-        QVERIFY(!dialog.Export());
+        QVERIFY(!ExportToEnd(dialog));
         QCOMPARE(closer.texts.size(), 1);
     }
 
@@ -319,14 +347,14 @@ void TestWriterPages::exportDialogWritesFile()
     dialog.FileBox()->setText(out);
     {
         MessageBoxAnswerer no({QMessageBox::No});
-        QVERIFY(!dialog.Export());
+        QVERIFY(!ExportToEnd(dialog));
         QCOMPARE(no.texts.size(), 1);
         QVERIFY(no.texts[0].contains(QStringLiteral("out.txt")));
     }
     QCOMPARE(TestFiles::Bytes(out), QByteArray("hand-edited"));
     {
         MessageBoxAnswerer yes({QMessageBox::Yes});
-        QVERIFY(dialog.Export());
+        QVERIFY(ExportToEnd(dialog));
         QCOMPARE(yes.texts.size(), 1);
     }
     QVERIFY(TestFiles::Bytes(out).startsWith(
@@ -336,7 +364,7 @@ void TestWriterPages::exportDialogWritesFile()
     dialog.FileBox()->setText(m_folder + QStringLiteral("xsdata/xs.ini"));
     {
         MessageBoxAnswerer yes({QMessageBox::Yes, QMessageBox::Yes});
-        QVERIFY(!dialog.Export());
+        QVERIFY(!ExportToEnd(dialog));
         QCOMPARE(yes.texts.size(), 1);
     }
     QCOMPARE(TestFiles::Bytes(m_folder + "xsdata/xs.ini"), index);

@@ -1,0 +1,33 @@
+#include "controls/WorkProgressBar.h"
+
+#include "base/BackgroundWork.h"
+
+CWorkProgressBar::CWorkProgressBar(CBackgroundWork* work, QWidget* parent)
+    : QProgressBar(parent), m_work(work)
+{
+    hide();
+    setTextVisible(true);
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(kShowAfterMs);
+    connect(&m_delay, &QTimer::timeout, this, [this] {
+        if (m_work->IsRunning()) {
+            Show(m_work->Progress().Done(), m_work->Progress().Total());
+            show();
+        }
+    });
+    connect(work, &CBackgroundWork::started, &m_delay, qOverload<>(&QTimer::start));
+    connect(work, &CBackgroundWork::progressed, this, &CWorkProgressBar::Show);
+    connect(work, &CBackgroundWork::finished, this, [this] {
+        m_delay.stop();
+        hide();
+    });
+}
+
+void CWorkProgressBar::Show(qint64 done, qint64 total)
+{
+    // A busy bar until the total is known; the bar's own range is an int.
+    const int range = total > 0 ? 1000 : 0;
+    setRange(0, range);
+    setValue(total > 0 ? static_cast<int>(qBound(qint64(0), done * 1000 / total, qint64(1000)))
+                       : 0);
+}
