@@ -2,7 +2,7 @@
 // reading and decoding the same bytes: the ratio is what splitting into lines and fields costs
 // on top of the work that cannot be avoided.
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "RatioReporter.h"
 #include "base/TextCodec.h"
 #include "novel/NovelIndex.h"

@@ -5,7 +5,7 @@
 // through a library of 10,000 novels in the novel list against a plain QTableView over the same
 // model.
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "RatioReporter.h"
 #include "base/AtomicFile.h"
 #include "base/TextCodec.h"

@@ -2,7 +2,7 @@
 // decoding the same files, and saving a chapter with its history kept against the same save
 // without history.
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "RatioReporter.h"
 #include "base/TextCodec.h"
 #include "novel/ChapterHistory.h"

@@ -5,7 +5,7 @@
 //
 // scribora_bench_makelibrary <program folder> <novels> [--index-only]
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "base/AtomicFile.h"
 #include "base/FieldArray.h"
 #include "novel/NovelStore.h"

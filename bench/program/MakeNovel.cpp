@@ -4,7 +4,7 @@
 //
 // scribora_bench_makenovel <program folder> <chapters> <first chapter KiB> <name>
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "base/AtomicFile.h"
 #include "base/TextCodec.h"
 #include "novel/NovelIndex.h"

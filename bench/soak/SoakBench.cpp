@@ -8,7 +8,7 @@
 // scribora_bench_soak [--tabs N] [--web N] [--blank N] [--editor N] [--novels N] [--settle-ms N]
 // (--tabs sets all three kinds; one kind alone, say --tabs 0 --editor 500, tells which grows)
 
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 #include "SoakDriver.h"
 #include "app/MainFrame.h"
 #include "app/ScriboraApp.h"

@@ -2,11 +2,14 @@
 // export formatting and bytes, the heading rule, and TXT import from fixture files in every
 // encoding into a real library.
 #include "base/TextCodec.h"
+#include "base/WorkProgress.h"
 #include "novel/ChapterHeadings.h"
 #include "novel/ChapterItem.h"
 #include "novel/DailyGoal.h"
+#include "novel/NovelBackup.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelIndex.h"
+#include "novel/NovelSearch.h"
 #include "novel/NovelStore.h"
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
@@ -17,8 +20,10 @@
 #include <QDir>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -59,6 +64,28 @@ const QString kNovel = QStringLiteral("书名页\n作者：某人\n\n"
                                       "楔子：开端\n开端\n"
                                       "第一回合他就输了。\n");
 
+// Cancels progress from another thread once the work has taken this many steps, as the window
+// does when the writer presses 取消 while the work runs.
+std::unique_ptr<QThread> CancelAfter(CWorkProgress& progress, qint64 steps)
+{
+    std::unique_ptr<QThread> thread(QThread::create([&progress, steps] {
+        QDeadlineTimer limit(30000);
+        while (progress.Done() < steps && !limit.hasExpired())
+            QThread::usleep(50);
+        progress.Cancel();
+    }));
+    thread->start();
+    return thread;
+}
+
+QList<TxtImport::Chapter> ManyChapters(int count)
+{
+    QList<TxtImport::Chapter> chapters;
+    for (int i = 1; i <= count; ++i)
+        chapters.append({QStringLiteral("第%1章").arg(i), QStringLiteral("　　风起于青萍之末。")});
+    return chapters;
+}
+
 } // namespace
 
 class TestWriterTools : public QObject
@@ -86,6 +113,8 @@ private slots:
     void hugeSingleLine();
     void importWritesStoreFormats();
     void importFailureLeavesNothing();
+    void cancelledImportAndBackupLeaveNothing();
+    void cancelledReadsStopAtOnce();
 };
 
 void TestWriterTools::counts_data()
@@ -520,6 +549,98 @@ void TestWriterTools::importFailureLeavesNothing()
     QVERIFY(
         !TxtImport::AddNovel(library.store, library.index, QStringLiteral("a\tb"), chapters, kNoon)
              .file);
+}
+
+void TestWriterTools::cancelledImportAndBackupLeaveNothing()
+{
+    Library library;
+    // Long enough (every chapter is synced to the disk) that the cancel comes half-way.
+    const auto chapters = ManyChapters(1500);
+    const auto source =
+        TxtImport::AddNovel(library.store, library.index, QStringLiteral("源"), chapters, kNoon);
+    QVERIFY(source.file);
+    const QStringList folders = library.NovelFolders();
+    const QByteArray index = TestFiles::Bytes(library.index.IndexPath());
+
+    {
+        CWorkProgress progress;
+        const auto cancel = CancelAfter(progress, 3);
+        const auto cut = TxtImport::AddNovel(library.store, library.index, QStringLiteral("半"),
+                                             chapters, kNoon, &progress);
+        cancel->wait();
+        QVERIFY(!cut.file);
+        QVERIFY2(cut.file.message.contains(QStringLiteral("已取消")), qPrintable(cut.file.message));
+        QVERIFY(progress.Done() < chapters.size());
+    }
+    QCOMPARE(library.NovelFolders(), folders);
+    QCOMPARE(library.index.Count(), 1);
+
+    {
+        CWorkProgress progress;
+        const auto cancel = CancelAfter(progress, 3);
+        const auto copied = NovelBackup::CopyNovel(
+            library.store, [&](const QString& id) { return library.index.RowOf(id) >= 0; },
+            source.id, kNoon, &progress);
+        cancel->wait();
+        QVERIFY(!copied.file);
+        QVERIFY(progress.Done() < progress.Total());
+        // A failed copy gets no row.
+        QVERIFY(!NovelBackup::AddBackupRow(library.index, library.store, QStringLiteral("源"),
+                                           copied, kNoon)
+                     .file);
+    }
+    QCOMPARE(library.NovelFolders(), folders);
+    QCOMPARE(TestFiles::Bytes(library.index.IndexPath()), index);
+
+    // Uncancelled, progress counts every step.
+    CWorkProgress progress;
+    const auto copied = NovelBackup::CopyNovel(
+        library.store, [&](const QString& id) { return library.index.RowOf(id) >= 0; }, source.id,
+        kNoon, &progress);
+    QVERIFY(copied.file);
+    QCOMPARE(progress.Done(), progress.Total());
+    // Until its row is in, the copy is marked as unfinished: a kill now leaves nothing at the
+    // next start.
+    const QStringList removed = TxtImport::RemoveUnfinishedImports(library.store, library.index);
+    QCOMPARE(removed, QStringList{copied.newId});
+    QCOMPARE(library.NovelFolders(), folders);
+}
+
+void TestWriterTools::cancelledReadsStopAtOnce()
+{
+    Library library;
+    const auto added = TxtImport::AddNovel(library.store, library.index, QStringLiteral("书"),
+                                           ManyChapters(20), kNoon);
+    QVERIFY(added.file);
+    QStringList items;
+    QVERIFY(library.store.ReadChapterList(added.id, items));
+    QStringList ids;
+    for (const QString& item : items)
+        ids << ChapterItem::Id(item);
+    const CNovelSearch search({QStringLiteral("青萍")});
+
+    for (const bool cancelled : {false, true}) {
+        CWorkProgress exportProgress, searchProgress, countProgress;
+        if (cancelled) {
+            for (CWorkProgress* progress : {&exportProgress, &searchProgress, &countProgress})
+                progress->Cancel();
+        }
+        QByteArray bytes;
+        const FileResult exported =
+            TxtExport::ExportNovel(library.store, added.id, {}, {}, bytes, {}, &exportProgress);
+        const auto hits = search.SearchNovel(library.store, added.id, {}, nullptr, &searchProgress);
+        const auto counts = WordCount::CountChapters(library.store, added.id, ids,
+                                                     WordCount::Rule::NonBlank, &countProgress);
+        QCOMPARE(exported.ok, !cancelled);
+        QCOMPARE(bytes.isEmpty(), cancelled);
+        QCOMPARE(hits.size(), cancelled ? 0 : 20);
+        QCOMPARE(counts.size(), cancelled ? 0 : 20);
+        if (!cancelled) {
+            QCOMPARE(counts.value(ids[4]), 8);
+            for (CWorkProgress* progress : {&exportProgress, &searchProgress, &countProgress})
+                QCOMPARE(progress->Done(), progress->Total());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWriterTools)

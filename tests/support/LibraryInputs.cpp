@@ -1,4 +1,4 @@
-#include "LibraryInputs.h"
+#include "support/LibraryInputs.h"
 
 #include "base/TextCodec.h"
 #include "novel/ChapterItem.h"
@@ -145,7 +145,7 @@ QString ChapterText(qsizetype fileBytes)
 }
 
 FileResult WriteNovel(const QString& programFolder, const QString& id, const QString& name,
-                      int chapters, const QString& firstText)
+                      int chapters, const QString& firstText, const QString& otherText)
 {
     CNovelStore store(programFolder);
     std::array<QString, kNotebookCount> notebooks;
@@ -166,10 +166,13 @@ FileResult WriteNovel(const QString& programFolder, const QString& id, const QSt
         const QString path =
             store.NovelFolder(id) + QStringLiteral("sec_") + chapterId + QStringLiteral(".ini");
         QFile file(path);
-        const QByteArray bytes =
-            TextCodec::Encode(chapterName + QStringLiteral("\r\n\u3000\u3000") +
-                              QString::fromUtf16(kPhrases[std::size_t(i) % std::size(kPhrases)]) +
-                              QStringLiteral("。"));
+        const QString text =
+            !otherText.isEmpty()
+                ? TextCodec::ToCrLf(otherText)
+                : QStringLiteral("\u3000\u3000") +
+                      QString::fromUtf16(kPhrases[std::size_t(i) % std::size(kPhrases)]) +
+                      QStringLiteral("。");
+        const QByteArray bytes = TextCodec::Encode(chapterName + QStringLiteral("\r\n") + text);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             result = FileResult::Failure(path, file.errorString());
     }

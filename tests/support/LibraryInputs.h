@@ -31,10 +31,11 @@ QByteArray FileBytes(const QStringList& lines);
 QString ChapterText(qsizetype fileBytes);
 
 // A novel folder as the program writes it (info file, notebooks, chapter list), with this many
-// chapters: the first holds firstText, the others a short paragraph. Only the files the editor
-// reads when it opens the novel are written through the store; the other chapters are plain
-// writes, since syncing thousands of files would take minutes and time nothing.
+// chapters: the first holds firstText, the others a short paragraph (or otherText when given).
+// Only the files the editor reads when it opens the novel are written through the store; the
+// other chapters are plain writes, since syncing thousands of files would take minutes and time
+// nothing.
 FileResult WriteNovel(const QString& programFolder, const QString& id, const QString& name,
-                      int chapters, const QString& firstText);
+                      int chapters, const QString& firstText, const QString& otherText = {});
 
 } // namespace LibraryInputs
