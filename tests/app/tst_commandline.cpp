@@ -1,6 +1,7 @@
 // The command line of the real program on a temporary program folder: help, import of TXT
 // files, export by name and id with every option, and the failures (unknown novel, unreadable
-// file, full disk, a library held by a window) with their exit codes and messages.
+// file, full disk, a library held by a window) with their exit codes and messages, and the
+// progress shown on a terminal.
 #include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
 #include "base/TextCodec.h"
@@ -14,11 +15,13 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +123,7 @@ private slots:
     void fileNamesThatAreNotUtf8();
     void fullDisk();
     void interruptedImportLeavesNothing();
+    void progressOnATerminalOnly();
     void unfinishedImportsAreRemovedNextTime();
     void refusesWhileWindowHoldsLibrary();
     void windowTakesTheLock();
@@ -478,6 +482,66 @@ void TestCommandLine::interruptedImportLeavesNothing()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(home.Novels().isEmpty());
     QCOMPARE(TestFiles::Bytes(home.folder + "xsdata/xs.ini"), QByteArray());
+}
+
+void TestCommandLine::progressOnATerminalOnly()
+{
+    Home home;
+    QString text;
+    // Long enough (each chapter is synced to the disk) for the bar to be redrawn.
+    for (int i = 1; i <= 2000; ++i)
+        text += QStringLiteral("第%1章 夜\n正文。\n").arg(i);
+    const QString path = home.folder + QStringLiteral("长.txt");
+    QVERIFY(TestFiles::Put(path, text.toUtf8()));
+
+    // Into a pipe (a script, a log): nothing but what was asked for.
+    const Run piped = home.Start({QStringLiteral("--import"), path});
+    QCOMPARE(piped.code, 0);
+    QCOMPARE(piped.err, QString());
+    const QString id = piped.out.section(u'\t', 1, 1);
+
+    // On a terminal: a bar redrawn in place, erased at the end.
+    int master = -1;
+    int slave = -1;
+    QCOMPARE(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCRIBORA_HOME"), home.folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    const QString out = home.folder + QStringLiteral("out.txt");
+    QByteArray shown;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+    };
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--import"), path},
+                                         QStringList{QStringLiteral("--export"), id, out}}) {
+        shown.clear();
+        process.start(QStringLiteral(SCRIBORA_BINARY), arguments);
+        QVERIFY(process.waitForStarted());
+        while (!process.waitForFinished(50))
+            drain();
+        drain();
+        QCOMPARE(process.exitCode(), 0);
+        const QString line = QString::fromUtf8(shown);
+        const QString label = arguments.first() == QLatin1String("--import")
+                                  ? QStringLiteral("导入")
+                                  : QStringLiteral("导出");
+        QVERIFY2(line.startsWith(QStringLiteral("\r\x1b[K") + label), qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral("\r\x1b[K")), qPrintable(line));
+        if (label == QStringLiteral("导入"))
+            QVERIFY2(QRegularExpression(QStringLiteral("导入 \\[#*\\.*\\] \\d+% \\(\\d+/2000\\)"))
+                         .match(line)
+                         .hasMatch(),
+                     qPrintable(line));
+    }
+    ::close(slave);
+    ::close(master);
+    QVERIFY(QFileInfo(out).size() > 0);
 }
 
 void TestCommandLine::unfinishedImportsAreRemovedNextTime()
