@@ -1,7 +1,5 @@
 #include "novelui/ChapterStatusLine.h"
 
-#include "base/TextCodec.h"
-
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -45,7 +43,7 @@ QString CChapterStatusLine::Format(int lines, qsizetype bytes)
 void CChapterStatusLine::UpdateStatusLine()
 {
     m_pause.stop();
-    m_bytes = TextCodec::FileByteCount(m_text->document()->toPlainText());
+    m_bytes = m_lines.Figures().bytes;
     if (m_lines.Uncounted() <= kCountNowChars) {
         int lines = 0;
         if (m_lines.Count(QDeadlineTimer(kSliceMs), lines)) {
@@ -58,6 +56,11 @@ void CChapterStatusLine::UpdateStatusLine()
     Show(Format(-1, m_bytes));
     if (!m_slices.isActive())
         m_slices.start(kFirstSliceDelayMs);
+}
+
+qsizetype CChapterStatusLine::Words(WordCount::Rule rule)
+{
+    return m_lines.Figures().Words(rule);
 }
 
 void CChapterStatusLine::SetNotice(const QString& notice, const QString& detail)

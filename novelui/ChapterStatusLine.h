@@ -8,8 +8,9 @@
 class QPlainTextEdit;
 
 // The line under the chapter text: its lines as the box shows them (a wrapped line counts as
-// several) and its size in file bytes. Counting bytes walks the whole text, so while the writer
-// types the figures are brought up to date once typing pauses rather than on every keystroke.
+// several) and its size in file bytes. The figures are kept by paragraph, so bringing them up to
+// date costs what the paragraphs typed in cost; it is still done once typing pauses rather than
+// on every keystroke.
 // Counting wrapped lines means laying the text out; a few changed paragraphs are counted at
 // once, a whole new text (a chapter shown, a new width) in slices while the program waits for
 // input, with a mark in place of the number until it is known.
@@ -26,6 +27,8 @@ public:
     // Counts once the text has been left alone for a moment.
     void ScheduleUpdate();
     void SetPauseMs(int ms) { m_pause.setInterval(ms); }
+    // The 字数 of the text by the rule, from the figures kept by paragraph.
+    qsizetype Words(WordCount::Rule rule);
     // True while the lines are still being counted.
     bool Counting() const { return m_slices.isActive(); }
     // A short line shown before the figures until the page goes (something the writer must

@@ -1,5 +1,7 @@
 #include "novelui/ChapterStatusLineCount.h"
 
+#include "base/TextCodec.h"
+
 #include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -14,28 +16,55 @@ namespace
 // Past this many edited ranges a walk through the text finds them sooner.
 constexpr int kMaxEditedRanges = 64;
 
-// The count kept on one paragraph. It is in the total while it belongs to the present
-// generation of counts, and leaves it when the paragraph drops it or is deleted.
-class CBlockLines : public QTextBlockUserData
+// The figures kept on one paragraph: its text's always, its lines while they belong to the
+// present generation of counts (lines < 0: not laid out). Each figure is in its total while the
+// paragraph keeps it, and leaves it when the paragraph drops it or is deleted.
+class CBlockFigures : public QTextBlockUserData
 {
 public:
-    CBlockLines(std::shared_ptr<CChapterLineCount::Totals> totals, int lines)
-        : m_totals(std::move(totals)), m_generation(m_totals->generation), m_lines(lines)
+    using TextFigures = CChapterLineCount::TextFigures;
+
+    CBlockFigures(std::shared_ptr<CChapterLineCount::Totals> totals, int lines,
+                  const TextFigures& text)
+        : m_totals(std::move(totals)), m_generation(m_totals->generation), m_lines(lines),
+          m_text(text)
     {
-        m_totals->lines += lines;
+        if (m_lines >= 0)
+            m_totals->lines += m_lines;
+        Add(1);
     }
-    ~CBlockLines() override
+    ~CBlockFigures() override
     {
         if (Current())
             m_totals->lines -= m_lines;
+        Add(-1);
     }
-    bool Current() const { return m_generation == m_totals->generation; }
+    bool Current() const { return m_lines >= 0 && m_generation == m_totals->generation; }
+    const TextFigures& Text() const { return m_text; }
 
 private:
+    void Add(int sign)
+    {
+        m_totals->paragraphs += sign;
+        m_totals->text.bytes += sign * m_text.bytes;
+        m_totals->text.nonBlank += sign * m_text.nonBlank;
+        m_totals->text.words += sign * m_text.words;
+    }
+
     std::shared_ptr<CChapterLineCount::Totals> m_totals;
     qint64 m_generation;
     int m_lines;
+    TextFigures m_text;
 };
+
+CChapterLineCount::TextFigures FiguresOf(const QTextBlock& block)
+{
+    QString text = block.text();
+    // A line break inside a paragraph is a line end in the file.
+    text.replace(QChar::LineSeparator, u'\n');
+    return {TextCodec::FileByteCount(text), WordCount::Count(text, WordCount::Rule::NonBlank),
+            WordCount::Count(text, WordCount::Rule::Words)};
+}
 
 bool SameWrapping(const QTextOption& a, const QTextOption& b)
 {
@@ -63,6 +92,12 @@ void CChapterLineCount::ContentsChanged(int position, int charsAdded)
     // A new text altogether (a chapter shown): drop everything at once rather than paragraph
     // by paragraph.
     if (first == document->firstBlock() && last == document->lastBlock()) {
+        // Paragraphs of a text just set have no figures; an edit of the whole text (one long
+        // paragraph) drops what they kept.
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            if (block.userData())
+                block.setUserData(nullptr);
+        }
         ForgetAll();
         return;
     }
@@ -138,7 +173,7 @@ void CChapterLineCount::ForgetAll()
 
 bool CChapterLineCount::IsCounted(const QTextBlock& block) const
 {
-    const auto* kept = static_cast<const CBlockLines*>(block.userData());
+    const auto* kept = static_cast<const CBlockFigures*>(block.userData());
     return kept && kept->Current();
 }
 
@@ -148,8 +183,42 @@ bool CChapterLineCount::CountBlock(QTextBlock& block, const QDeadlineTimer& dead
         return true;
     if (deadline.hasExpired())
         return false;
-    block.setUserData(new CBlockLines(m_totals, CountLines(block)));
+    // The text's figures outlive a new width or font; only the lines are laid out anew.
+    const auto* kept = static_cast<const CBlockFigures*>(block.userData());
+    const TextFigures text = kept ? kept->Text() : FiguresOf(block);
+    block.setUserData(new CBlockFigures(m_totals, CountLines(block), text));
     return true;
+}
+
+void CChapterLineCount::CountText(QTextBlock& block)
+{
+    if (!block.userData())
+        block.setUserData(new CBlockFigures(m_totals, -1, FiguresOf(block)));
+}
+
+CChapterLineCount::TextFigures CChapterLineCount::Figures()
+{
+    QTextDocument* document = m_box->document();
+    const auto complete = [&] { return m_totals->paragraphs == document->blockCount(); };
+    // The paragraphs edits touched first: after typing they are all that lacks figures.
+    for (const QTextCursor& range : std::as_const(m_edited)) {
+        if (complete())
+            break;
+        const QTextBlock last = document->findBlock(range.selectionEnd());
+        for (QTextBlock block = document->findBlock(range.selectionStart()); block.isValid();
+             block = block.next()) {
+            CountText(block);
+            if (block == last)
+                break;
+        }
+    }
+    if (!complete()) {
+        for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+            CountText(block);
+    }
+    TextFigures figures = m_totals->text;
+    figures.bytes += 2 * qMax(0, document->blockCount() - 1);
+    return figures;
 }
 
 int CChapterLineCount::CountLines(const QTextBlock& block) const

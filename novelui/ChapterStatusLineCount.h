@@ -1,5 +1,7 @@
 #pragma once
 
+#include "novel/WordCount.h"
+
 #include <QFont>
 #include <QList>
 #include <QTextCursor>
@@ -17,6 +19,11 @@ class QTextBlock;
 // edit only the paragraphs it touched are laid out again, and nothing walks the whole text.
 // Counting stops at a deadline and goes on where it stopped, so a new text can be counted a
 // slice at a time.
+//
+// Each paragraph also keeps its figures of the text itself (its bytes in the file and its 字数
+// by either rule), which no layout changes; their totals follow every edit as the lines do, so
+// the figures of a long chapter after typing cost what the typed paragraphs cost, not what the
+// chapter does.
 class CChapterLineCount
 {
 public:
@@ -30,11 +37,28 @@ public:
     // when done, false to be called again.
     bool Count(const QDeadlineTimer& deadline, int& lines);
 
+    struct TextFigures {
+        // In the file: encoded, each paragraph break written as CR LF.
+        qint64 bytes = 0;
+        qint64 nonBlank = 0;
+        qint64 words = 0;
+        qint64 Words(WordCount::Rule rule) const
+        {
+            return rule == WordCount::Rule::Words ? words : nonBlank;
+        }
+    };
+    // The figures of the whole text, taking only the paragraphs that have none yet: after an
+    // edit those it touched, after a new text all of them.
+    TextFigures Figures();
+
     // Shared by the counter and the counts kept on the paragraphs, which the document may
     // delete after the counter.
     struct Totals {
         qint64 lines = 0;
         qint64 generation = 0;
+        // Of the paragraphs that keep figures, whatever the generation of their lines.
+        qint64 paragraphs = 0;
+        TextFigures text;
     };
 
 private:
@@ -45,6 +69,8 @@ private:
     // Counts the paragraph unless it has its count; false when the deadline came first.
     bool CountBlock(QTextBlock& block, const QDeadlineTimer& deadline);
     int CountLines(const QTextBlock& block) const;
+    // Gives the paragraph figures of its text if it has none, without laying it out.
+    void CountText(QTextBlock& block);
 
     QPlainTextEdit* m_box;
     std::shared_ptr<Totals> m_totals;

@@ -92,7 +92,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     m_status->setPalette(statusColours);
     // Made before the chapter editor, so it counts a chapter being left before it is replaced.
     m_wordCount = new CWordCountField(programFolder, m_store, m_chapterList, m_chapterText,
-                                      CGoalTracker::ForFolder(programFolder), this);
+                                      m_status, CGoalTracker::ForFolder(programFolder), this);
     m_wordCount->setObjectName(QStringLiteral("wordCount"));
     m_wordCount->setPalette(statusColours);
     MakeButtons();

@@ -6,16 +6,17 @@
 #include "novel/NovelStore.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterListBox.h"
+#include "novelui/ChapterStatusLine.h"
 
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <memory>
 
 CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& store,
-                                 CChapterListBox* list, QPlainTextEdit* text, CGoalTracker* tracker,
-                                 QWidget* parent)
+                                 CChapterListBox* list, QPlainTextEdit* text,
+                                 CChapterStatusLine* status, CGoalTracker* tracker, QWidget* parent)
     : QLabel(parent), m_programFolder(programFolder), m_store(store), m_list(list), m_text(text),
-      m_tracker(tracker), m_work(new CBackgroundWork(this))
+      m_status(status), m_tracker(tracker), m_work(new CBackgroundWork(this))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pause.setSingleShot(true);
@@ -99,9 +100,8 @@ void CWordCountField::UpdateNow()
     if (!m_chapters)
         return;
     const QString id = m_chapters->CurrentId();
-    const qsizetype count = id.isEmpty() ? 0
-                                         : WordCount::Count(m_text->document()->toPlainText(),
-                                                            m_tracker->Settings().rule);
+    // The status line keeps the figures by paragraph: after typing only what changed is counted.
+    const qsizetype count = id.isEmpty() ? 0 : m_status->Words(m_tracker->Settings().rule);
     // A chapter just shown sets the base; only what changes after it is the writer's typing.
     if (!id.isEmpty() && id == m_chapterId)
         m_tracker->AddWords(count - m_count);

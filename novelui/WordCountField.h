@@ -9,13 +9,15 @@
 class CBackgroundWork;
 class CChapterEditor;
 class CChapterListBox;
+class CChapterStatusLine;
 class CGoalTracker;
 class CNovelStore;
 class QPlainTextEdit;
 
 // The 字数 beside the chapter status line: the current chapter, the whole novel and today's
-// progress. Counting walks the whole chapter, so while the writer types it is done once typing
-// pauses, as the status line does; the difference to the last count goes to the day's progress.
+// progress. The chapter's figure comes from the status line's figures kept by paragraph, brought
+// up to date once typing pauses, as the status line's are; the difference to the last count goes
+// to the day's progress.
 // The other chapters are read and counted on a worker thread when a novel opens (or the rule
 // changes), so the page is usable at once; the novel's figure says it is being counted until
 // then.
@@ -24,8 +26,10 @@ class CWordCountField : public QLabel
     Q_OBJECT
 public:
     // programFolder ends with "/": the worker reads the chapters through a store of its own.
+    // status keeps the chapter's figures by paragraph.
     CWordCountField(const QString& programFolder, CNovelStore& store, CChapterListBox* list,
-                    QPlainTextEdit* text, CGoalTracker* tracker, QWidget* parent);
+                    QPlainTextEdit* text, CChapterStatusLine* status, CGoalTracker* tracker,
+                    QWidget* parent);
 
     // The chapters the field follows; the novel id names the folder other chapters are read
     // from for the novel's figure.
@@ -52,6 +56,7 @@ private:
     CNovelStore& m_store;
     CChapterListBox* m_list;
     QPlainTextEdit* m_text;
+    CChapterStatusLine* m_status;
     CGoalTracker* m_tracker;
     const CChapterEditor* m_chapters = nullptr;
     QString m_novelId;

@@ -1,6 +1,7 @@
 // The status line under a chapter text box: wrapped lines counted as the box itself lays them
 // out, at its width and in its font, kept up to date through edits, new widths and fonts, and a
-// long text counted without holding up the program.
+// long text counted without holding up the program; its bytes and 字数 kept by paragraph through
+// the same edits.
 #include "base/TextCodec.h"
 #include "novelui/ChapterStatusLine.h"
 
@@ -59,7 +60,7 @@ private slots:
     void manyEditedPlacesAreCounted();
 
 private:
-    // Waits for the figure and compares it with the box's own count.
+    // Waits for the figure and compares it and the 字数 with the box's own count.
     void CheckFigure();
 
     std::unique_ptr<QPlainTextEdit> m_box;
@@ -91,6 +92,9 @@ void TestChapterStatusLine::CheckFigure()
     QCOMPARE(m_status->text(),
              CChapterStatusLine::Format(BoxLines(m_box.get()),
                                         TextCodec::FileByteCount(m_box->toPlainText())));
+    // The 字数 kept by paragraph follows the same edits.
+    for (const auto rule : {WordCount::Rule::NonBlank, WordCount::Rule::Words})
+        QCOMPARE(m_status->Words(rule), WordCount::Count(m_box->toPlainText(), rule));
 }
 
 void TestChapterStatusLine::countsWrappedLinesAsTheBoxShows_data()
