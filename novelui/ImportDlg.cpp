@@ -28,16 +28,12 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
 {
     setWindowTitle(QStringLiteral("导入TXT小说"));
     resize(520, 480);
-    const TxtImport::Encoding detected = TxtImport::DetectEncoding(bytes);
     for (const auto encoding :
          {TxtImport::Encoding::Utf8, TxtImport::Encoding::Utf8Bom, TxtImport::Encoding::Gb18030,
-          TxtImport::Encoding::Utf16Le, TxtImport::Encoding::Utf16Be}) {
-        QString text = TxtImport::EncodingName(encoding).toUpper();
-        if (encoding == detected)
-            text += QStringLiteral("（自动识别）");
-        m_encoding->addItem(text, int(encoding));
-    }
-    m_encoding->setCurrentIndex(m_encoding->findData(int(detected)));
+          TxtImport::Encoding::Utf16Le, TxtImport::Encoding::Utf16Be})
+        m_encoding->addItem(TxtImport::EncodingName(encoding).toUpper(), int(encoding));
+    // Chosen once the worker has looked at the bytes.
+    m_encoding->setEnabled(false);
     m_name->setMaxLength(200);
     m_summary->setWordWrap(true);
     // The preview lists names only; a long novel has thousands of chapters.
@@ -52,10 +48,11 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
     form->addRow(new CWorkProgressBar(m_work, this));
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
     form->addRow(m_buttons);
-    connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, &CImportDlg::Split);
+    connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { Split(false); });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &CImportDlg::Import);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &CImportDlg::reject);
-    Split();
+    Split(true);
 }
 
 CImportDlg::~CImportDlg()
@@ -80,23 +77,27 @@ bool CImportDlg::Working() const
     return m_work->IsRunning();
 }
 
-void CImportDlg::Split()
+void CImportDlg::Split(bool detect)
 {
     struct Preview {
+        TxtImport::Encoding encoding;
         bool decoded = false;
         QList<TxtImport::Chapter> chapters;
         QStringList rows;
         QString summary;
     };
     auto preview = std::make_shared<Preview>();
-    const auto encoding = TxtImport::Encoding(m_encoding->currentData().toInt());
+    preview->encoding = TxtImport::Encoding(m_encoding->currentData().toInt());
     m_decoded = false;
     m_chapters.clear();
     m_preview->clear();
     m_summary->setText(QStringLiteral("正在读取文件…"));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     m_work->Start(
-        [preview, encoding, bytes = m_bytes](CWorkProgress& progress) {
+        [preview, detect, bytes = m_bytes](CWorkProgress& progress) {
+            if (detect)
+                preview->encoding = TxtImport::DetectEncoding(bytes);
+            const TxtImport::Encoding encoding = preview->encoding;
             QString text;
             TxtImport::DecodeErrors errors;
             preview->decoded = TxtImport::Decode(bytes, encoding, text, &errors);
@@ -114,7 +115,15 @@ void CImportDlg::Split()
             if (const QString bad = TxtImport::DescribeErrors(errors, encoding); !bad.isEmpty())
                 preview->summary = bad + u'\n' + preview->summary;
         },
-        [this, preview] {
+        [this, preview, detect] {
+            if (detect) {
+                const int row = m_encoding->findData(int(preview->encoding));
+                m_encoding->setItemText(row,
+                                        m_encoding->itemText(row) + QStringLiteral("（自动识别）"));
+                const QSignalBlocker quiet(m_encoding);
+                m_encoding->setCurrentIndex(row);
+                m_encoding->setEnabled(!m_importing);
+            }
             m_chapters = std::move(preview->chapters);
             ShowPreview(preview->decoded, preview->summary, preview->rows);
         });

@@ -47,7 +47,8 @@ signals:
     void importDone(bool imported);
 
 private:
-    void Split();
+    // Reads the preview in the encoding chosen, or first finds the file's own.
+    void Split(bool detect);
     void ShowPreview(bool decoded, const QString& summary, const QStringList& rows);
     void FinishImport(const TxtImport::Result& written, bool cancelled);
     void SetInputsEnabled(bool enabled);

@@ -249,8 +249,8 @@ void TestWriterPages::importDialogPreviewsAndAdds()
 {
     const QByteArray bytes = QStringEncoder("GB18030").encode(kNovel);
     CImportDlg dialog(m_folder, m_host->list->Index(), QStringLiteral("/x/长夜.txt"), bytes);
-    QVERIFY(dialog.EncodingList()->currentText().startsWith(QStringLiteral("GB18030")));
     QTRY_VERIFY(!dialog.Working());
+    QCOMPARE(dialog.EncodingList()->currentText(), QStringLiteral("GB18030（自动识别）"));
     QCOMPARE(dialog.Preview()->count(), 2);
     QVERIFY(dialog.Preview()->item(1)->text().startsWith(QStringLiteral("第二章 雨落")));
     // Nothing is written while the preview is shown.
@@ -274,6 +274,7 @@ void TestWriterPages::importFailureAddsNothing()
     // UTF-8 chosen for bytes that are not: the dialog refuses and writes nothing.
     const QByteArray bytes = QStringEncoder("GB18030").encode(kNovel);
     CImportDlg dialog(m_folder, m_host->list->Index(), QStringLiteral("/x/a.txt"), bytes);
+    QTRY_VERIFY(!dialog.Working());
     dialog.EncodingList()->setCurrentIndex(
         dialog.EncodingList()->findData(int(TxtImport::Encoding::Utf8)));
     QTRY_VERIFY(!dialog.Working());
