@@ -2,7 +2,9 @@
 // with the field cut off from the text: counting is coalesced until typing pauses, so the
 // keystroke must cost about the same (goal <= 1.2x). The count itself, done once per pause, is
 // set against the status line's byte count of the same text, and so is the status line's own
-// update at a pause (its wrapped lines and bytes after one more character).
+// update at a pause (its wrapped lines and bytes after one more character). The whole recount at
+// a pause (the status line and the 字数 field) is set against setPlainText of the same chapter,
+// and against itself in a chapter ten times as long: it must cost what the typing changed.
 
 #include "RatioReporter.h"
 #include "base/TextCodec.h"
@@ -32,13 +34,16 @@ namespace
 constexpr double kKeystrokeGoal = 1.2;
 constexpr double kCountGoal = 3.0;
 constexpr double kStatusGoal = 2.0;
+constexpr double kRecountGoal = 0.05;
+constexpr double kFlatGoal = 1.5;
 
-QString Chapter()
+QString Chapter(qsizetype bytes = 2 * 1024 * 1024)
 {
     const QString paragraph =
         QStringLiteral("　　夜色渐深，长街上只剩下零星的灯火。他握紧手中的剑，望向远处的城楼。\n");
     QString text;
-    while (TextCodec::FileByteCount(text) < 2 * 1024 * 1024)
+    const qsizetype each = TextCodec::FileByteCount(paragraph);
+    while (text.size() / paragraph.size() * each < bytes)
         text += paragraph;
     return text;
 }
@@ -76,7 +81,7 @@ void Ratio(const CRatioReporter& reporter, const char* label, const char* ours, 
     if (a <= 0 || b <= 0)
         return;
     const double ratio = a / b;
-    std::printf("%s: %s %.3f ms against %.3f ms, ratio %.2f (goal <= %.1fx, %s)\n", label, what,
+    std::printf("%s: %s %.3f ms against %.3f ms, ratio %.3f (goal <= %gx, %s)\n", label, what,
                 a * 1e3, b * 1e3, ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 
@@ -96,11 +101,11 @@ int main(int argc, char** argv)
     RecordingPageHost host;
     const QString chapter = Chapter();
 
-    const auto makePage = [&](bool counting) {
+    const auto makePage = [&](bool counting, const QString& content) {
         auto* page = new CNovelEditPage(home, &host, nullptr, nullptr);
         page->resize(1000, 700);
         page->HandleCommand(QStringLiteral("new\t \t \t \t"));
-        TextOf(page)->setPlainText(chapter);
+        TextOf(page)->setPlainText(content);
         page->show();
         if (!counting)
             QObject::disconnect(TextOf(page), nullptr,
@@ -122,8 +127,56 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
     };
-    CNovelEditPage* plain = makePage(false);
-    CNovelEditPage* counted = makePage(true);
+    CNovelEditPage* plain = makePage(false, chapter);
+    CNovelEditPage* counted = makePage(true, chapter);
+    CNovelEditPage* longer = makePage(true, Chapter(20 * 1024 * 1024));
+    // Everything the page does once typing pauses, after a character typed in the middle of the
+    // chapter: the status line's figures and the 字数 field's (taken away again, untimed).
+    const auto recount = [](CNovelEditPage* page, benchmark::State& state) {
+        QTextDocument* document = TextOf(page)->document();
+        auto* words = page->findChild<CWordCountField*>(QStringLiteral("wordCount"));
+        QTextCursor cursor(document->findBlockByNumber(document->blockCount() / 2));
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 10);
+        for (auto _ : state) {
+            state.PauseTiming();
+            cursor.insertText(QStringLiteral("字"));
+            state.ResumeTiming();
+            StatusOf(page)->UpdateStatusLine();
+            words->UpdateNow();
+            state.PauseTiming();
+            WaitForStatusLine(page);
+            cursor.deletePreviousChar();
+            StatusOf(page)->UpdateStatusLine();
+            words->UpdateNow();
+            WaitForStatusLine(page);
+            state.ResumeTiming();
+        }
+    };
+    benchmark::RegisterBenchmark("recount/2mb", [&](benchmark::State& state) {
+        recount(counted, state);
+    })->Apply(Configure);
+    benchmark::RegisterBenchmark("recount/20mb", [&](benchmark::State& state) {
+        recount(longer, state);
+    })->Apply(Configure);
+    // The baseline: the box taking the chapter (and laying out what it shows).
+    benchmark::RegisterBenchmark("settext/2mb", [&](benchmark::State& state) {
+        QPlainTextEdit box;
+        box.resize(1000, 700);
+        box.show();
+        for (auto _ : state) {
+            box.setPlainText(chapter);
+            box.viewport()->repaint();
+            state.PauseTiming();
+            box.clear();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    })->Apply([](benchmark::internal::Benchmark* bench) {
+        bench->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->Iterations(3)
+            ->DisplayAggregatesOnly(true);
+    });
     benchmark::RegisterBenchmark("keystroke/plain", [&](benchmark::State& s) {
         type(plain, s);
     })->Apply(Configure);
@@ -169,12 +222,19 @@ int main(int argc, char** argv)
     Ratio(reporter, "status-pause", "status/pause", "count/bytes",
           "status line (wrapped lines and bytes) after a keystroke in 2 MB against its byte count",
           kStatusGoal);
+    Ratio(reporter, "pause-recount", "recount/2mb", "settext/2mb",
+          "window-thread recount (status line and 字数) at a pause after a keystroke in 2 MB "
+          "against setPlainText of the chapter",
+          kRecountGoal);
+    Ratio(reporter, "pause-recount-flat", "recount/20mb", "recount/2mb",
+          "the same recount in a 20 MB chapter against 2 MB", kFlatGoal);
     Ratio(reporter, "count-nonblank", "count/nonblank", "count/bytes",
           "字数 (non-blank) of 2 MB against the status line's byte count", kCountGoal);
     Ratio(reporter, "count-words", "count/words", "count/bytes",
           "字数 (words) of 2 MB against the status line's byte count", kCountGoal);
     delete plain;
     delete counted;
+    delete longer;
     benchmark::Shutdown();
     return 0;
 }
