@@ -1,11 +1,11 @@
 // The novel pages, offscreen and in process, each against a baseline measured in the same run:
 // a keystroke in the editor page on a 1 MB chapter against the same on a 10 KB chapter, opening
 // a novel of 5,000 chapters against reading and decoding the two files it needs (to the painted
-// editor, and on to the status line's exact count of wrapped lines), and paging
-// through a library of 10,000 novels in the novel list against a plain QTableView over the same
-// model.
+// editor, and on to the status line's exact count of wrapped lines) and against a bare
+// QPlainTextEdit of the same size reading, decoding, taking and painting its first chapter, and
+// paging through a library of 10,000 novels in the novel list against a plain QTableView over the
+// same model.
 
-#include "support/LibraryInputs.h"
 #include "RatioReporter.h"
 #include "base/AtomicFile.h"
 #include "base/TextCodec.h"
@@ -16,6 +16,7 @@
 #include "novelui/ChapterStatusLine.h"
 #include "novelui/NovelEditPage.h"
 #include "novelui/NovelListPage.h"
+#include "support/LibraryInputs.h"
 #include "support/RecordingPageHost.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ constexpr int kOpenChapters = 5000;
 constexpr int kNovels = 10000;
 constexpr double kKeystrokeGoal = 2.0;
 constexpr double kOpenGoal = 3.0;
+constexpr double kOpenBoxGoal = 1.5;
 constexpr double kOpenCountedGoal = 6.0;
 constexpr double kListGoal = 1.5;
 // The editor page as it sits in the default window, and the main page's list beside the web
@@ -169,6 +171,30 @@ void RegisterOpen(const QString& folder)
     })->Apply(Configure);
 
     const QString novelFolder = CNovelStore(folder).NovelFolder(kOpenId);
+    benchmark::RegisterBenchmark("open/BareBox", [novelFolder](benchmark::State& state) {
+        const QString listPath = novelFolder + QStringLiteral("sectionlist.ini");
+        QByteArray bytes;
+        ReadWholeFile(listPath, bytes, Links::Refuse);
+        const QString list = TextCodec::Decode(bytes);
+        const QString chapterPath = novelFolder + QStringLiteral("sec_") +
+                                    ChapterItem::Id(list.left(list.indexOf(u'\r'))) +
+                                    QStringLiteral(".ini");
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto box = std::make_unique<QPlainTextEdit>();
+            box->resize(kPageSize);
+            box->show();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            ReadWholeFile(chapterPath, bytes, Links::Refuse);
+            box->setPlainText(TextCodec::FromCrLf(TextCodec::Decode(bytes)));
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            box.reset();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    })->Apply(Configure);
     benchmark::RegisterBenchmark("open/ReadAndDecode", [novelFolder](benchmark::State& state) {
         const QString listPath = novelFolder + QStringLiteral("sectionlist.ini");
         for (auto _ : state) {
@@ -356,6 +382,9 @@ int main(int argc, char** argv)
     PrintRatio(reporter, {"open", "open/HandleCommand", "open/ReadAndDecode", 1, kOpenGoal, 1,
                           "command to the editor painted, against reading and decoding the "
                           "chapter list and the first chapter; 5000 chapters, the first 1 MB"});
+    PrintRatio(reporter, {"open-box", "open/HandleCommand", "open/BareBox", 1, kOpenBoxGoal, 1,
+                          "command to the editor painted, against a bare QPlainTextEdit reading, "
+                          "decoding, taking and painting the same 1 MB first chapter"});
     // The exact count of wrapped lines runs in slices after the editor is painted; it follows
     // the open within a few times its time.
     PrintRatio(reporter,
