@@ -16,7 +16,6 @@ CBackgroundWork::CBackgroundWork(QObject* parent)
     m_ticks.setInterval(kTickMs);
     connect(&m_ticks, &QTimer::timeout, this,
             [this] { emit progressed(m_progress->Done(), m_progress->Total()); });
-    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &CBackgroundWork::OnFinished);
 }
 
 CBackgroundWork::~CBackgroundWork()
@@ -31,7 +30,11 @@ void CBackgroundWork::Start(Work work, std::function<void()> done)
     m_progress = std::make_shared<CWorkProgress>();
     m_done = std::move(done);
     m_running = true;
-    m_watcher.setFuture(
+    // A watcher for this work alone: one that is abandoned goes with whatever it still had to
+    // say, and can never be taken for the next work's.
+    m_watcher = new QFutureWatcher<void>(this);
+    connect(m_watcher, &QFutureWatcher<void>::finished, this, &CBackgroundWork::OnFinished);
+    m_watcher->setFuture(
         QtConcurrent::run([progress = m_progress, work = std::move(work)] { work(*progress); }));
     m_ticks.start();
     emit started();
@@ -50,9 +53,8 @@ void CBackgroundWork::Abandon()
     m_done = {};
     m_ticks.stop();
     m_running = false;
-    // Disconnected from its future before it finishes, so no finished signal comes later.
-    QFuture<void> future = m_watcher.future();
-    m_watcher.setFuture(QFuture<void>());
+    QFuture<void> future = m_watcher->future();
+    delete std::exchange(m_watcher, nullptr);
     future.waitForFinished();
 }
 
@@ -62,6 +64,8 @@ void CBackgroundWork::OnFinished()
         return;
     m_running = false;
     m_ticks.stop();
+    m_watcher->deleteLater();
+    m_watcher = nullptr;
     emit progressed(m_progress->Done(), m_progress->Total());
     if (auto done = std::exchange(m_done, {}))
         done();

@@ -42,7 +42,7 @@ private:
     void OnFinished();
 
     std::shared_ptr<CWorkProgress> m_progress;
-    QFutureWatcher<void> m_watcher;
+    QFutureWatcher<void>* m_watcher = nullptr;
     QTimer m_ticks;
     std::function<void()> m_done;
     bool m_running = false;

@@ -63,6 +63,12 @@ def open_first_novel(session):
     if not startup.wait_title(session.window, startup.MAIN_TITLE):
         raise SystemExit("pages: the main page did not open")
     click(session, FIRST_ROW_EDIT_CELL)
+    if startup.wait_title(session.window, EDITOR_TITLE, timeout=10):
+        return
+    # A click right after the window first shows is sometimes lost (a known fault of the window,
+    # said here so that it is seen); the writer would click again.
+    log("pages: the first click on 编辑小说 was lost; clicking again")
+    click(session, FIRST_ROW_EDIT_CELL)
     if not startup.wait_title(session.window, EDITOR_TITLE, timeout=30):
         raise SystemExit("pages: clicking 编辑小说 on the first row did not open its editor "
                          "(title %r)" % startup.window_title(session.window))
