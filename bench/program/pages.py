@@ -63,12 +63,6 @@ def open_first_novel(session):
     if not startup.wait_title(session.window, startup.MAIN_TITLE):
         raise SystemExit("pages: the main page did not open")
     click(session, FIRST_ROW_EDIT_CELL)
-    if startup.wait_title(session.window, EDITOR_TITLE, timeout=10):
-        return
-    # A click right after the window first shows is sometimes lost (a known fault of the window,
-    # said here so that it is seen); the writer would click again.
-    log("pages: the first click on 编辑小说 was lost; clicking again")
-    click(session, FIRST_ROW_EDIT_CELL)
     if not startup.wait_title(session.window, EDITOR_TITLE, timeout=30):
         raise SystemExit("pages: clicking 编辑小说 on the first row did not open its editor "
                          "(title %r)" % startup.window_title(session.window))
@@ -96,6 +90,9 @@ def measure_keystroke(bin_dir, env, home, novel_id, rounds, keystrokes):
     for run in range(rounds):
         # Interleaved, so that a busy moment of the machine falls on both sides.
         startup.forget_window_position(home)
+        # Each run ends with its keystrokes unsaved and the program killed; the next would start
+        # by offering to restore them.
+        shutil.rmtree(os.path.join(home, "data", "journal"), ignore_errors=True)
         session = startup.Session(scribora, env)
         try:
             open_first_novel(session)
