@@ -1,5 +1,8 @@
 #include "novelui/ChapterStatusLine.h"
 
+#include "base/TextCodec.h"
+#include "novelui/ChapterEditor.h"
+
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -11,6 +14,8 @@ namespace
 
 // Laid out at once: about a millisecond of text.
 constexpr qsizetype kCountNowChars = 2000;
+// Given their figures at once: far less than walking a long text.
+constexpr qsizetype kFiguresNowParagraphs = 200;
 // One slice of a long count: short enough that typing never waits for it.
 constexpr int kSliceMs = 4;
 // A long count begins once the text it counts has been painted, which it must not delay.
@@ -43,7 +48,12 @@ QString CChapterStatusLine::Format(int lines, qsizetype bytes)
 void CChapterStatusLine::UpdateStatusLine()
 {
     m_pause.stop();
-    m_bytes = m_lines.Figures().bytes;
+    // After typing a few paragraphs lack their figures. A text just shown lacks them all: it is
+    // counted here as one walk, and its paragraphs get their figures with their lines, in
+    // slices once it has been painted.
+    m_bytes = m_lines.WithoutFigures() <= kFiguresNowParagraphs
+                  ? m_lines.Figures().bytes
+                  : TextCodec::FileByteCount(CChapterEditor::BoxText(m_text));
     if (m_lines.Uncounted() <= kCountNowChars) {
         int lines = 0;
         if (m_lines.Count(QDeadlineTimer(kSliceMs), lines)) {
@@ -90,6 +100,7 @@ void CChapterStatusLine::CountSlice()
         return;
     }
     m_slices.stop();
+    m_bytes = m_lines.Figures().bytes;
     Show(Format(qMax(1, lines), m_bytes));
 }
 

@@ -196,6 +196,11 @@ void CChapterLineCount::CountText(QTextBlock& block)
         block.setUserData(new CBlockFigures(m_totals, -1, FiguresOf(block)));
 }
 
+qsizetype CChapterLineCount::WithoutFigures() const
+{
+    return m_box->document()->blockCount() - m_totals->paragraphs;
+}
+
 CChapterLineCount::TextFigures CChapterLineCount::Figures()
 {
     QTextDocument* document = m_box->document();

@@ -50,6 +50,8 @@ public:
     // The figures of the whole text, taking only the paragraphs that have none yet: after an
     // edit those it touched, after a new text all of them.
     TextFigures Figures();
+    // How many paragraphs have no figures yet (Count gives them along with the lines).
+    qsizetype WithoutFigures() const;
 
     // Shared by the counter and the counts kept on the paragraphs, which the document may
     // delete after the counter.

@@ -12,6 +12,13 @@
 #include <QPlainTextEdit>
 #include <memory>
 
+namespace
+{
+
+constexpr int kCountStartMs = 50;
+
+} // namespace
+
 CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& store,
                                  CChapterListBox* list, QPlainTextEdit* text,
                                  CChapterStatusLine* status, CGoalTracker* tracker, QWidget* parent)
@@ -22,6 +29,11 @@ CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& stor
     m_pause.setSingleShot(true);
     m_pause.setInterval(300);
     connect(&m_pause, &QTimer::timeout, this, &CWordCountField::UpdateNow);
+    // The other chapters are read once the chapter shown has been painted, which a worker
+    // reading beside it would slow.
+    m_countStart.setSingleShot(true);
+    m_countStart.setInterval(kCountStartMs);
+    connect(&m_countStart, &QTimer::timeout, this, &CWordCountField::StartNovelCount);
     connect(m_text, &QPlainTextEdit::textChanged, this, &CWordCountField::ScheduleUpdate);
     // Connected before the chapter editor reacts to the list: what was typed in the chapter
     // being left is counted while its text is still in the box.
@@ -33,7 +45,7 @@ CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& stor
     connect(m_tracker, &CGoalTracker::ruleChanged, this, [this] {
         m_counts.clear();
         m_chapterId.clear();
-        StartNovelCount();
+        ScheduleNovelCount();
         UpdateNow();
     });
 }
@@ -47,7 +59,19 @@ void CWordCountField::Attach(const CChapterEditor* chapters, const QString& nove
     }
     m_novelId = novelId;
     m_chapterId.clear();
-    StartNovelCount();
+    ScheduleNovelCount();
+}
+
+void CWordCountField::ScheduleNovelCount()
+{
+    m_novelCount = -1;
+    m_countStart.start();
+    ShowFigures();
+}
+
+bool CWordCountField::CountingNovel() const
+{
+    return m_countStart.isActive() || m_work->IsRunning();
 }
 
 void CWordCountField::StartNovelCount()
@@ -61,8 +85,11 @@ void CWordCountField::StartNovelCount()
         if (id != current && !m_counts.contains(id))
             ids << id;
     }
-    if (ids.isEmpty())
+    if (ids.isEmpty()) {
+        AddUpNovel();
+        ShowFigures();
         return;
+    }
     auto counts = std::make_shared<QHash<QString, qsizetype>>();
     m_novelCount = -1;
     m_work->Start(
@@ -116,7 +143,7 @@ void CWordCountField::UpdateNow()
 void CWordCountField::AddUpNovel()
 {
     // The worker's figures are on their way.
-    if (m_work->IsRunning()) {
+    if (CountingNovel()) {
         m_novelCount = -1;
         return;
     }

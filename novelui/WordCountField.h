@@ -44,10 +44,13 @@ public:
     // -1 while the other chapters are being counted.
     qsizetype NovelCount() const { return m_novelCount; }
     CBackgroundWork* NovelWork() const { return m_work; }
+    // True until the novel's figure is known: its count waits to start or runs.
+    bool CountingNovel() const;
 
 private:
     void ShowFigures();
-    // Counts the chapters without a figure on the worker.
+    // Counts the chapters without a figure on the worker, soon.
+    void ScheduleNovelCount();
     void StartNovelCount();
     void AddUpNovel();
     qsizetype CountOf(const QString& chapterId);
@@ -62,6 +65,7 @@ private:
     QString m_novelId;
     QTimer m_pause;
     CBackgroundWork* m_work;
+    QTimer m_countStart;
     // The chapter last counted and its figure: the base the next count is compared with.
     QString m_chapterId;
     qsizetype m_count = 0;

@@ -279,7 +279,7 @@ int main(int argc, char** argv)
             state.PauseTiming();
             CNovelEditPage page(home, &host, nullptr, &host.window);
             page.HandleCommand(QStringLiteral("edit\t") + kNovelId + QStringLiteral("\t\t"));
-            WaitFor([&] { return !page.findChild<CWordCountField*>()->NovelWork()->IsRunning(); });
+            WaitFor([&] { return !page.findChild<CWordCountField*>()->CountingNovel(); });
             CSearchReplaceDlg* dialog = page.ShowSearchDialog();
             dialog->findChild<QLineEdit*>(QStringLiteral("find"))->setText(pattern.pattern);
             state.ResumeTiming();
@@ -294,7 +294,6 @@ int main(int argc, char** argv)
             // The page opened, its other chapters counted on the window's thread.
             CNovelEditPage page(home, &host, nullptr, &host.window);
             page.HandleCommand(QStringLiteral("edit\t") + kNovelId + QStringLiteral("\t\t"));
-            page.findChild<CWordCountField*>()->NovelWork()->Abandon();
             const auto counts = WordCount::CountChapters(CNovelStore(home), kNovelId, ids,
                                                          WordCount::Rule::NonBlank);
             benchmark::DoNotOptimize(counts);
@@ -302,7 +301,7 @@ int main(int argc, char** argv)
         [&](benchmark::State&, CGapWatch&) {
             CNovelEditPage page(home, &host, nullptr, &host.window);
             page.HandleCommand(QStringLiteral("edit\t") + kNovelId + QStringLiteral("\t\t"));
-            WaitFor([&] { return !page.findChild<CWordCountField*>()->NovelWork()->IsRunning(); });
+            WaitFor([&] { return !page.findChild<CWordCountField*>()->CountingNovel(); });
         },
         {});
 

@@ -241,9 +241,11 @@ void TestLongWork::openingNeverWaitsForTheCount()
     page->HandleCommand(QStringLiteral("edit\t") + kNovelId + QStringLiteral("\t\t"));
     CWordCountField* field = WordCountField(page);
     // The page is usable while the other chapters are counted.
-    QVERIFY(field->NovelWork()->IsRunning());
+    QVERIFY(field->CountingNovel());
     QVERIFY(field->text().contains(QStringLiteral("全书字数统计中…")));
     QCOMPARE(ChapterText(page)->toPlainText(), m_text);
+    // The count starts once the chapter has been painted.
+    QTRY_VERIFY(field->NovelWork()->IsRunning());
     QVERIFY(AnswersWhileRunning(field->NovelWork()));
 
     const qsizetype each = WordCount::Count(m_text, WordCount::Rule::NonBlank);

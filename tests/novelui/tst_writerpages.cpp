@@ -145,7 +145,7 @@ void TestWriterPages::countsFollowTypingAndChapters()
     CGoalTracker* tracker = CGoalTracker::ForFolder(m_folder);
     CWordCountField* field = WordCountField(page);
     QCOMPARE(field->ChapterCount(), 6); // 编写章节内容
-    QCOMPARE(field->NovelCount(), 6);
+    QTRY_COMPARE(field->NovelCount(), 6);
     QCOMPARE(tracker->TodayWords(), 0);
 
     ChapterText(page)->moveCursor(QTextCursor::End);
