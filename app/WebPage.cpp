@@ -6,6 +6,7 @@
 #include "novelui/NovelPanels.h"
 #include "online/ServerConfig.h"
 #include "online/ToolLauncher.h"
+#include "platform/HeapTrim.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -47,6 +48,9 @@ CWebPage::~CWebPage()
         delete m_editPanel->Widget();
     m_editPanel = nullptr;
     m_browser.reset();
+    // A web column's view and scene free tens of megabytes, some of it only as the engine
+    // finishes tearing the page down.
+    HeapTrim::Soon();
 }
 
 int CWebPage::WebColumnWidth() const

@@ -23,6 +23,7 @@
 #include "novelui/WordCountField.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
+#include "platform/HeapTrim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <limits>
-#include <malloc.h>
 
 namespace
 {
@@ -226,7 +226,7 @@ void CNovelEditPage::HandleCommand(const QString& command)
     LayoutControls();
     // Reading and decoding a long chapter leaves megabytes of freed heap that the allocator
     // would otherwise keep for the life of the program.
-    malloc_trim(0);
+    HeapTrim::Now();
 }
 
 void CNovelEditPage::NewNovel()

@@ -92,10 +92,6 @@ void CSoakDriver::Poll()
 {
     if (m_failed)
         return;
-    if (m_loadFailed) {
-        Fail(m_waitingFor + QStringLiteral(": the page reported a failed load"));
-        return;
-    }
     if (m_ready()) {
         m_poll.stop();
         // The next step may start the next wait, which replaces these.
@@ -187,7 +183,6 @@ void CSoakDriver::OpenTab()
     const int tabsBefore = m_frame->TabBar()->GetTabCount();
     m_enginePage = nullptr;
     m_loaded = false;
-    m_loadFailed = false;
     const QString what =
         QStringLiteral("%1 tab %2 to load").arg(QLatin1String(kKindNames[m_kind])).arg(m_done + 1);
     std::function<bool()> ready;
@@ -255,27 +250,23 @@ QObject* CSoakDriver::EnginePage(CWebPage* page)
     if (!page || !page->Browser())
         return nullptr;
     QWidget* view = page->Browser()->Widget();
-    if (m_enginePage && m_enginePage->parent() == view)
-        return m_enginePage;
-    // The engine's page object, found by a property of its own, so that this benchmark needs
-    // no web engine headers: the program loads the engine as a plugin.
-    for (QObject* child : view->findChildren<QObject*>()) {
-        if (child->property("renderProcessPid").isValid()) {
-            m_enginePage = child;
-            m_loaded = false;
-            connect(child, SIGNAL(loadFinished(bool)), this, SLOT(OnLoadFinished(bool)));
-            return child;
-        }
-    }
-    return nullptr;
+    // The engine's view item, which the browser's widget names in a property of its own, so
+    // that this benchmark needs no web engine headers: the program loads the engine as a plugin.
+    auto* engine = view->property("webView").value<QObject*>();
+    if (!engine || engine == m_enginePage)
+        return engine;
+    m_enginePage = engine;
+    m_loaded = false;
+    connect(engine, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(OnLoadingChanged()));
+    return engine;
 }
 
-void CSoakDriver::OnLoadFinished(bool ok)
+void CSoakDriver::OnLoadingChanged()
 {
     if (sender() != m_enginePage)
         return;
-    m_loaded = true;
-    m_loadFailed = !ok;
+    // A page that failed to load shows the engine's error page; its address says so.
+    m_loaded = !m_enginePage->property("loading").toBool();
 }
 
 bool CSoakDriver::PageLoaded(const QUrl& url, const QString& title)

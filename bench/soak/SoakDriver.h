@@ -47,7 +47,7 @@ signals:
     void finished(bool ok);
 
 private slots:
-    void OnLoadFinished(bool ok);
+    void OnLoadingChanged();
 
 private:
     static constexpr int KindCount = SoakSettings::KindCount;
@@ -90,7 +90,6 @@ private:
     QPointer<CWebPage> m_page;
     QPointer<QObject> m_enginePage;
     bool m_loaded = false;
-    bool m_loadFailed = false;
 
     QElapsedTimer m_sampleClock;
     QElapsedTimer m_settleClock;
