@@ -10,7 +10,7 @@ CWorkProgressBar::CWorkProgressBar(CBackgroundWork* work, QWidget* parent)
     m_delay.setSingleShot(true);
     m_delay.setInterval(kShowAfterMs);
     connect(&m_delay, &QTimer::timeout, this, [this] {
-        if (m_work->IsRunning()) {
+        if (m_work && m_work->IsRunning()) {
             Show(m_work->Progress().Done(), m_work->Progress().Total());
             show();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -20,6 +21,7 @@ public:
 private:
     void Show(qint64 done, qint64 total);
 
-    CBackgroundWork* m_work;
+    // The work may go first (its owner closing).
+    QPointer<CBackgroundWork> m_work;
     QTimer m_delay;
 };

@@ -19,7 +19,7 @@ CWorkProgressDialog::CWorkProgressDialog(CBackgroundWork* work, const QString& l
     m_delay.setSingleShot(true);
     m_delay.setInterval(CWorkProgressBar::kShowAfterMs);
     connect(&m_delay, &QTimer::timeout, this, [this] {
-        if (!m_work->IsRunning())
+        if (!m_work || !m_work->IsRunning())
             return;
         Show(m_work->Progress().Done(), m_work->Progress().Total());
         show();
