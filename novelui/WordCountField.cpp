@@ -86,8 +86,7 @@ void CWordCountField::StartNovelCount()
             ids << id;
     }
     if (ids.isEmpty()) {
-        AddUpNovel();
-        ShowFigures();
+        UpdateNow();
         return;
     }
     auto counts = std::make_shared<QHash<QString, qsizetype>>();
@@ -103,8 +102,8 @@ void CWordCountField::StartNovelCount()
             // A chapter counted here meanwhile (left after typing) has the newer figure.
             for (auto count = counts->cbegin(); count != counts->cend(); ++count)
                 m_counts.insert(count.key(), m_counts.value(count.key(), count.value()));
-            AddUpNovel();
-            ShowFigures();
+            // With the chapter in the box as it stands now.
+            UpdateNow();
         });
     ShowFigures();
 }
