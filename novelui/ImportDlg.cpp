@@ -104,11 +104,15 @@ void CImportDlg::Split(bool detect)
             if (preview->decoded && !progress.Cancelled())
                 preview->chapters = TxtImport::SplitChapters(text);
             preview->rows.reserve(preview->chapters.size());
-            for (const auto& chapter : preview->chapters)
+            for (const auto& chapter : preview->chapters) {
+                // A dialog closed meanwhile waits for nothing.
+                if (progress.Cancelled())
+                    return;
                 preview->rows << QStringLiteral("%1  (%2 字)")
                                      .arg(chapter.name)
                                      .arg(
                                          WordCount::Count(chapter.text, WordCount::Rule::NonBlank));
+            }
             preview->summary = preview->decoded
                                    ? QStringLiteral("找到 %1 章:").arg(preview->chapters.size())
                                    : QStringLiteral("文件不是这种编码的文本，请换一种编码。");
@@ -122,7 +126,7 @@ void CImportDlg::Split(bool detect)
                                         m_encoding->itemText(row) + QStringLiteral("（自动识别）"));
                 const QSignalBlocker quiet(m_encoding);
                 m_encoding->setCurrentIndex(row);
-                m_encoding->setEnabled(!m_importing);
+                m_encoding->setEnabled(true);
             }
             m_chapters = std::move(preview->chapters);
             ShowPreview(preview->decoded, preview->summary, preview->rows);
