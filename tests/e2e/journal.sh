@@ -29,8 +29,7 @@ cd "$home"
 start() { # log name
     "$program" >"$artefacts/journal-$1.log" 2>&1 &
     pid=$!
-    window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
-        2>/dev/null | head -n 1 || true)
+    window=$(wait_for_window | head -n 1)
     [[ -n "$window" ]] || fail "no window within 60 s ($1)"
     sleep 2
 }

@@ -41,8 +41,7 @@ printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
 cd "$home"
 "$program" >"$log" 2>&1 &
 pid=$!
-window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
-    2>/dev/null | head -n 1 || true)
+window=$(wait_for_window | head -n 1)
 [[ -n "$window" ]] || fail "no window within 60 s"
 sleep 2
 

@@ -18,6 +18,24 @@ fail() {
     done
     exit 1
 }
+# The visible main windows ("Scribora(主窗口)") of the program's process ($pid), once there is one,
+# within a minute (a sanitizer build starts slowly); nothing when none came. A message box of the
+# program is called "Scribora" alone and is not one. Searched again and again rather than with
+# xdotool's --sync: a window that another program on the display destroys while xdotool looks
+# at it ends that search with an X error.
+wait_for_window() {
+    local found deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
+        found=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Scribora[(]' 2>/dev/null ||
+            true)
+        if [[ -n "$found" ]]; then
+            echo "$found"
+            return
+        fi
+        kill -0 "$pid" 2>/dev/null || return
+        sleep 0.2
+    done
+}
 cleanup() {
     if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid" 2>/dev/null || true

@@ -36,9 +36,7 @@ find_window() {
     xdotool search --all --onlyvisible --pid "$pid" --name '^Scribora' 2>/dev/null || true
 }
 
-# The window, within a minute (a sanitizer build starts slowly).
-window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Scribora' \
-    2>/dev/null || true)
+window=$(wait_for_window)
 if [[ -z "$window" ]]; then
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
     fail "no visible window named Scribora within 60 s"
