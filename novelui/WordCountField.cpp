@@ -12,13 +12,6 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-namespace
-{
-
-constexpr int kCountStartMs = 50;
-
-} // namespace
-
 CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& store,
                                  CChapterListBox* list, QPlainTextEdit* text,
                                  CChapterStatusLine* status, CGoalTracker* tracker, QWidget* parent)
@@ -29,10 +22,10 @@ CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& stor
     m_pause.setSingleShot(true);
     m_pause.setInterval(300);
     connect(&m_pause, &QTimer::timeout, this, &CWordCountField::UpdateNow);
-    // The other chapters are read once the chapter shown has been painted, which a worker
-    // reading beside it would slow.
+    // The other chapters are read once the events waiting (the chapter's first paint among
+    // them) are done: a worker reading beside that paint would slow it.
     m_countStart.setSingleShot(true);
-    m_countStart.setInterval(kCountStartMs);
+    m_countStart.setInterval(0);
     connect(&m_countStart, &QTimer::timeout, this, &CWordCountField::StartNovelCount);
     connect(m_text, &QPlainTextEdit::textChanged, this, &CWordCountField::ScheduleUpdate);
     // Connected before the chapter editor reacts to the list: what was typed in the chapter
