@@ -2,8 +2,12 @@
 
 int CWorkProgress::Percent() const
 {
-    const qint64 total = Total();
+    return Permille(Done(), Total()) / 10;
+}
+
+int CWorkProgress::Permille(qint64 done, qint64 total)
+{
     if (total <= 0)
         return 0;
-    return static_cast<int>(qBound(qint64(0), Done() * 100 / total, qint64(100)));
+    return static_cast<int>(qBound(qint64(0), done * 1000 / total, qint64(1000)));
 }

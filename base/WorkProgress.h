@@ -18,6 +18,9 @@ public:
     qint64 Done() const { return m_done.load(std::memory_order_relaxed); }
     // Done as a whole percentage of the total, 0 while the total is not known.
     int Percent() const;
+    // done of total in thousandths (0 to 1000), for progress bars, whose range is an int; 0
+    // while the total is not known.
+    static int Permille(qint64 done, qint64 total);
 
     void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
     bool Cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }

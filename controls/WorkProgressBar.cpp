@@ -25,9 +25,7 @@ CWorkProgressBar::CWorkProgressBar(CBackgroundWork* work, QWidget* parent)
 
 void CWorkProgressBar::Show(qint64 done, qint64 total)
 {
-    // A busy bar until the total is known; the bar's own range is an int.
-    const int range = total > 0 ? 1000 : 0;
-    setRange(0, range);
-    setValue(total > 0 ? static_cast<int>(qBound(qint64(0), done * 1000 / total, qint64(1000)))
-                       : 0);
+    // A busy bar until the total is known.
+    setRange(0, total > 0 ? 1000 : 0);
+    setValue(CWorkProgress::Permille(done, total));
 }
