@@ -104,7 +104,7 @@ bool CSearchReplaceDlg::FindAll()
 
 bool CSearchReplaceDlg::StartSearch(const QString& before)
 {
-    m_work->Abandon();
+    StopSearch();
     m_results->clear();
     m_hits.clear();
     CNovelSearch search(Options());
@@ -142,8 +142,7 @@ bool CSearchReplaceDlg::Searching() const
 void CSearchReplaceDlg::ShowHits(const QList<FileResult>& failures, bool stopped,
                                  const QString& before)
 {
-    m_findAll->setText(QStringLiteral("查找全部"));
-    m_replaceAll->setEnabled(true);
+    StopSearch();
     QList<QTreeWidgetItem*> rows;
     for (qsizetype i = 0; i < m_hits.size() && i < kMaxListed; ++i) {
         const SearchHit& hit = m_hits[i];
@@ -167,11 +166,16 @@ void CSearchReplaceDlg::ShowHits(const QList<FileResult>& failures, bool stopped
     emit searchDone();
 }
 
-void CSearchReplaceDlg::closeEvent(QCloseEvent* event)
+void CSearchReplaceDlg::StopSearch()
 {
     m_work->Abandon();
     m_findAll->setText(QStringLiteral("查找全部"));
     m_replaceAll->setEnabled(true);
+}
+
+void CSearchReplaceDlg::closeEvent(QCloseEvent* event)
+{
+    StopSearch();
     QDialog::closeEvent(event);
 }
 

@@ -46,6 +46,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Drops a search that runs, its matches unlisted, and puts the buttons back.
+    void StopSearch();
     // before: a line kept in front of the search's own status (what a replace did).
     bool StartSearch(const QString& before);
     void ShowHits(const QList<FileResult>& failures, bool stopped, const QString& before);
