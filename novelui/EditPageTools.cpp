@@ -5,6 +5,8 @@
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterListBox.h"
 #include "novelui/ExportDlg.h"
+#include "novelui/TextEdits.h"
+#include "novelui/TypesetDlg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,6 +47,34 @@ void CEditPageTools::ShowExportDialog() const
     dialog.exec();
 }
 
+void CEditPageTools::ShowTypesetDialog()
+{
+    if (m_page.novelId().isEmpty())
+        return;
+    CTypesetDlg dialog(this, m_page.dialogParent());
+    dialog.exec();
+}
+
+ITypesetHost::Snapshot CEditPageTools::TypesetSnapshot() const
+{
+    Snapshot snapshot{m_programFolder, m_page.novelId(), {}, {}, {}};
+    // With no chapter the box takes no input, and nothing typed there could be stored.
+    if (!m_page.chapters->CurrentId().isEmpty() && m_page.text->isEnabled()) {
+        snapshot.chapterId = m_page.chapters->CurrentId();
+        snapshot.chapterName = m_page.chapters->CurrentName();
+        snapshot.chapterText = CChapterEditor::BoxText(m_page.text);
+    }
+    return snapshot;
+}
+
+bool CEditPageTools::ReplaceChapterText(const QString& text)
+{
+    if (m_page.chapters->CurrentId().isEmpty() || !m_page.text->isEnabled())
+        return false;
+    TextEdits::ReplaceWhole(m_page.text, text);
+    return true;
+}
+
 void CEditPageTools::AddActions(QMenu* menu)
 {
     menu->addSeparator();
@@ -52,4 +82,7 @@ void CEditPageTools::AddActions(QMenu* menu)
                                     &CEditPageTools::CopyChapterForPublishing);
     copy->setEnabled(!m_page.chapters->CurrentId().isEmpty());
     menu->addAction(QStringLiteral("导出TXT…"), this, &CEditPageTools::ShowExportDialog);
+    QAction* typeset =
+        menu->addAction(QStringLiteral("一键排版…"), this, &CEditPageTools::ShowTypesetDialog);
+    typeset->setEnabled(!m_page.novelId().isEmpty());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "novelui/TypesetHost.h"
+
 #include <QObject>
 #include <functional>
 
@@ -10,8 +12,8 @@ class QMenu;
 class QWidget;
 
 // The writer's tools on an editor page, in the chapter text's context menu: the current
-// chapter to the clipboard in publishing form, and the export of the novel.
-class CEditPageTools : public QObject
+// chapter to the clipboard in publishing form, the export of the novel and its typesetting.
+class CEditPageTools : public QObject, public ITypesetHost
 {
     Q_OBJECT
 public:
@@ -30,8 +32,13 @@ public:
     QString PublishedChapter() const;
     void CopyChapterForPublishing() const;
     void ShowExportDialog() const;
+    void ShowTypesetDialog();
     // Adds the tools' entries to the chapter text's context menu.
     void AddActions(QMenu* menu);
+
+    // ITypesetHost
+    Snapshot TypesetSnapshot() const override;
+    bool ReplaceChapterText(const QString& text) override;
 
 private:
     QString m_programFolder;
