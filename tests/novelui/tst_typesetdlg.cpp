@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 
 using namespace EditPageControls;
 
@@ -61,6 +63,7 @@ private slots:
     void chapterIsTypesetInOneUndoStep();
     void novelIsWrittenAndTheOpenChapterTypesetInItsBox();
     void failedWriteNamesTheChapterAndWhatStays();
+    void cancelStopsTheWritingAndKeepsTheDialog();
 
 private:
     // A novel of these chapter texts, open in an editor page at its first chapter.
@@ -122,6 +125,12 @@ void TestTypesetDlg::chapterIsTypesetInOneUndoStep()
     QCOMPARE(box->toPlainText(), messy);
     QVERIFY(!box->document()->isUndoAvailable());
     const QByteArray other = TestFiles::Bytes(ChapterPath(1));
+    QMenu menu;
+    page->findChild<CEditPageTools*>()->AddActions(&menu);
+    const QList<QAction*> actions = menu.actions();
+    QVERIFY(std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->text() == QStringLiteral("一键排版…") && action->isEnabled();
+    }));
 
     CTypesetDlg dialog(page->findChild<CEditPageTools*>(), page);
     QVERIFY(!dialog.WholeNovel());
@@ -226,6 +235,44 @@ void TestTypesetDlg::failedWriteNamesTheChapterAndWhatStays()
     QCOMPARE(TestFiles::Bytes(ChapterPath(1)), FileBytes(1, kIndent + QStringLiteral("乙")));
     QCOMPARE(TestFiles::Bytes(ChapterPath(2)), third);
     QCOMPARE(TestFiles::Bytes(ChapterPath(3)), fourth);
+}
+
+void TestTypesetDlg::cancelStopsTheWritingAndKeepsTheDialog()
+{
+    constexpr int kChapters = 300;
+    QStringList texts;
+    for (int i = 0; i < kChapters; ++i)
+        texts << QStringLiteral("甲,乙.\n丙");
+    CNovelEditPage* page = OpenNovel(texts);
+    QVERIFY(page);
+    CTypesetDlg dialog(page->findChild<CEditPageTools*>(), page);
+    dialog.show();
+    QSignalSpy previewed(&dialog, &CTypesetDlg::previewDone);
+    dialog.findChild<QRadioButton*>(QStringLiteral("scopeNovel"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(previewed.size(), 1, 20000);
+
+    QSignalSpy applied(&dialog, &CTypesetDlg::applyDone);
+    dialog.findChild<QPushButton*>(QStringLiteral("apply"))->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 20000);
+    QCOMPARE(applied[0][0].toBool(), false);
+    QVERIFY(dialog.isVisible());
+    const QString status = dialog.findChild<QLabel*>(QStringLiteral("status"))->text();
+    QVERIFY2(status.contains(QStringLiteral("排版已停止")), qPrintable(status));
+    // The first chapter is the editor's. The chapters written come right after it; every one
+    // after them is as it was.
+    const QString typeset = Typesetting::Typeset(texts[0], {true}).text;
+    int written = 0;
+    while (written + 1 < kChapters &&
+           TestFiles::Bytes(ChapterPath(written + 1)) == FileBytes(written + 1, typeset))
+        ++written;
+    QVERIFY(written < kChapters - 1);
+    QVERIFY2(status.contains(QStringLiteral("已写入的 %1 章").arg(written)), qPrintable(status));
+    for (int i = written + 1; i < kChapters; ++i)
+        QCOMPARE(TestFiles::Bytes(ChapterPath(i)), FileBytes(i, texts[i]));
+    // The dialog goes once the writing has stopped.
+    dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestTypesetDlg)
