@@ -284,9 +284,11 @@ void CTypesetDlg::ShowWritten(const NovelTypesetWrite& written, const QString& c
         lines << PageDecor::FailureText(what, written.failure) << WrittenSoFar(written.written);
     } else if (written.cancelled) {
         lines << WrittenSoFar(written.written);
-    } else {
+    } else if (written.written > 0) {
         lines << QStringLiteral("已排版并写入 %1 章，各章原来的内容保存在历史版本中。")
                      .arg(written.written);
+    } else {
+        lines << QStringLiteral("其他章节已经排好，没有写入。");
     }
     if (!chapterNote.isEmpty())
         lines << chapterNote;
