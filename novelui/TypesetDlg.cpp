@@ -40,11 +40,9 @@ QString UnpairedText(const QString& where, const UnpairedParagraph& paragraph)
     QString text = paragraph.text;
     if (text.size() > kShownChars)
         text = text.left(kShownChars) + QStringLiteral("…");
+    // One arg() for all: a name or a text holding "%2" is shown as it is.
     return QStringLiteral("%1第%2行（第%3段）：%4")
-        .arg(where)
-        .arg(paragraph.line)
-        .arg(paragraph.paragraph)
-        .arg(text);
+        .arg(where, QString::number(paragraph.line), QString::number(paragraph.paragraph), text);
 }
 
 QString UnpairedHeading(int count)
@@ -182,8 +180,7 @@ void CTypesetDlg::ShowChapterPreview()
     QStringList lines;
     lines << (result.changed
                   ? QStringLiteral("“%1”将修改 %2 处：")
-                        .arg(m_snapshot.chapterName)
-                        .arg(result.counts.Total())
+                        .arg(m_snapshot.chapterName, QString::number(result.counts.Total()))
                   : QStringLiteral("“%1”已经排好，不需要修改。").arg(m_snapshot.chapterName));
     if (result.changed)
         lines << CountsText(result.counts);
