@@ -144,9 +144,15 @@ void CWordCountField::UpdateNow()
 
 void CWordCountField::Recount(const QStringList& chapterIds)
 {
+    // A count under way may have read these chapters before they changed.
+    const bool running = m_work->IsRunning();
+    if (running)
+        m_work->Abandon();
     for (const QString& id : chapterIds)
         m_counts.remove(id);
     m_chapterId.clear();
+    if (running)
+        ScheduleNovelCount();
     UpdateNow();
 }
 
