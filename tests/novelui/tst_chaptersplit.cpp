@@ -302,7 +302,7 @@ void TestChapterSplit::failedWriteLeavesFiles_data()
     QTest::newRow("split, list cannot be written") << kSplit << "sectionlist.ini";
     QTest::newRow("split, chapter cannot be shortened") << kSplit << "chapter";
     QTest::newRow("merge, list cannot be written") << kMerge << "sectionlist.ini";
-    QTest::newRow("merge, chapter cannot be written") << kMerge << "chapter";
+    QTest::newRow("merge, chapter cannot be read") << kMerge << "chapter";
 }
 
 void TestChapterSplit::failedWriteLeavesFiles()
