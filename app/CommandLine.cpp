@@ -116,7 +116,7 @@ int Import(const QCommandLineParser& parser, const Options& options, const QStri
     TxtImport::Result added;
     err.flush();
     TerminalProgress::Run(QStringLiteral("导入"), [&](CWorkProgress& progress) {
-        added = TxtImport::AddNovel(store, index, TxtImport::NovelNameFor(path),
+        added = TxtImport::AddNovel(store, index, TxtImport::NovelNameFor(path, text),
                                     TxtImport::SplitChapters(text), QDateTime::currentDateTime(),
                                     &progress);
     });

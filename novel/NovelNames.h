@@ -8,6 +8,9 @@
 namespace NovelNames
 {
 
+// The longest name the name boxes take.
+constexpr qsizetype kMaxLength = 200;
+
 bool IsStorable(QStringView name);
 // The name as it will read back: surrounding ASCII blanks removed.
 QString Normalized(QStringView name);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace
 {
@@ -274,6 +275,45 @@ QString NovelNameFor(const QString& filePath)
     QString name = ChapterHeadings::ChapterName(QFileInfo(filePath).completeBaseName());
     name = NovelNames::Normalized(name);
     return NovelNames::IsStorable(name) ? name : NewNovelTexts::Name();
+}
+
+QString TitleIn(QStringView text)
+{
+    // A title further down is part of the story (a book its characters read).
+    constexpr int kLinesLooked = 10;
+    int looked = 0;
+    qsizetype start = 0;
+    while (start < text.size() && looked < kLinesLooked) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = ChapterHeadings::TrimBlanks(text.sliced(start, end - start));
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        ++looked;
+        QStringView title;
+        if (line.startsWith(u'《') && line.endsWith(u'》') && line.count(u'》') == 1)
+            title = line.sliced(1, line.size() - 2);
+        else if (line.startsWith(QStringView(u"书名：")) || line.startsWith(QStringView(u"书名:")))
+            title = line.sliced(3);
+        else
+            continue;
+        const QString name = NovelNames::Normalized(ChapterHeadings::TrimBlanks(title));
+        // The name goes into the index line as typed names do: one that could not is no title.
+        const bool storable =
+            NovelNames::IsStorable(name) && name.size() <= NovelNames::kMaxLength &&
+            std::none_of(name.cbegin(), name.cend(),
+                         [](QChar c) { return c.category() == QChar::Other_Control; });
+        return storable ? name : QString();
+    }
+    return QString();
+}
+
+QString NovelNameFor(const QString& filePath, QStringView text)
+{
+    const QString title = TitleIn(text);
+    return title.isEmpty() ? NovelNameFor(filePath) : title;
 }
 
 Result WriteNovel(CNovelStore& store, const std::function<bool(const QString&)>& taken,

@@ -56,6 +56,12 @@ QList<Chapter> SplitChapters(QStringView text);
 
 // A storable novel name from a file name: its base name, or the name of a new novel.
 QString NovelNameFor(const QString& filePath);
+// The book's title when one of the first few non-blank lines of text holds it ("《书名》" alone
+// on the line, or "书名：…" / "书名:…"), trimmed; empty when none does or the title could not be
+// stored as a novel name.
+QString TitleIn(QStringView text);
+// The title in text, else the name from the file's name.
+QString NovelNameFor(const QString& filePath, QStringView text);
 
 struct Result {
     FileResult file;

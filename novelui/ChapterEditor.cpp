@@ -192,6 +192,25 @@ FileResult CChapterEditor::SaveCurrentChapter()
     return written;
 }
 
+FileResult CChapterEditor::ChapterText(const QString& chapterId, QString& text) const
+{
+    if (!chapterId.isEmpty() && chapterId == m_currentId) {
+        text = BoxText(m_boxes.text);
+        return FileResult::Success();
+    }
+    return m_store.ReadChapterText(m_novelId, chapterId, text);
+}
+
+bool CChapterEditor::ShowRewritten(int row, const QStringList& rewritten)
+{
+    if (rewritten.contains(m_currentId))
+        m_textChanged = false;
+    m_boxes.list->Select(row);
+    const bool shown = ChangeChapter();
+    emit chaptersRewritten(rewritten);
+    return shown;
+}
+
 FileResult CChapterEditor::WriteChapterList()
 {
     return m_store.WriteChapterList(m_novelId, m_boxes.list->Items());

@@ -50,6 +50,16 @@ public:
 
     // The text box becomes the current chapter text and is written (for a save).
     FileResult SaveCurrentChapter();
+    // Writes the text box when the writer changed it since it was shown or stored; false (and
+    // reported) when it could not be written.
+    bool StoreTextBox();
+    // The text the writer sees of a chapter: the text box's for the current chapter, typed but
+    // unsaved lines included, else its file's.
+    FileResult ChapterText(const QString& chapterId, QString& text) const;
+    // Shows the chapter at row from its file after the chapters in rewritten were written
+    // another way (split or merged): the text box's changes to one of them are in those files
+    // already and are dropped, any other chapter's are stored first.
+    bool ShowRewritten(int row, const QStringList& rewritten);
     FileResult WriteChapterList();
 
     // The text of a chapter text box as it is stored: paragraphs joined by "\n".
@@ -65,9 +75,10 @@ signals:
     void textEdited();
     void failed(const QString& what, const FileResult& result);
     void message(const QString& text);
+    // The files of these chapters changed other than by typing in the editor.
+    void chaptersRewritten(const QStringList& chapterIds);
 
 private:
-    bool StoreTextBox();
     void ShowCurrent(const QString& text);
     void OnNameEdited();
     void OnUserSelection(int row);

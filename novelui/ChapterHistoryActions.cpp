@@ -21,6 +21,7 @@ CChapterHistoryActions::CChapterHistoryActions(CNovelStore& store, const Page& p
     connect(m_page.list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
         menu.addAction(QStringLiteral("历史版本..."), this, &CChapterHistoryActions::ShowDialog);
+        emit menuOpening(&menu);
         menu.exec(m_page.list->viewport()->mapToGlobal(at));
     });
 }
@@ -33,15 +34,12 @@ QStringList CChapterHistoryActions::ListedIds() const
     return ids;
 }
 
-void CChapterHistoryActions::DeleteChapter()
+FileResult CChapterHistoryActions::KeepAsDeleted(int row, const QString& text)
 {
     CChapterHistory* history = m_store.History();
-    const int row = m_page.list->Selected();
-    if (!history || row < 0) {
-        m_page.chapters->DeleteChapter();
-        return;
-    }
     const QStringList ids = ListedIds();
+    if (!history || row < 0 || row >= ids.size())
+        return FileResult::Success();
     DeletedChapter chapter;
     chapter.chapterId = ids[row];
     chapter.name = ChapterItem::Name(m_page.list->Item(row));
@@ -50,18 +48,30 @@ void CChapterHistoryActions::DeleteChapter()
         chapter.previousId = ids[row - 1];
     if (row + 1 < ids.size())
         chapter.nextId = ids[row + 1];
-    const QString novelId = m_page.novelId();
+    const QByteArray bytes = TextCodec::Encode(ChapterFile::Compose(chapter.name, text));
+    return history->KeepDeleted(m_page.novelId(), chapter, bytes);
+}
+
+void CChapterHistoryActions::ForgetDeleted(const QString& chapterId)
+{
+    if (CChapterHistory* history = m_store.History())
+        history->ForgetDeleted(m_page.novelId(), chapterId);
+}
+
+void CChapterHistoryActions::DeleteChapter()
+{
+    const int row = m_page.list->Selected();
+    if (!m_store.History() || row < 0) {
+        m_page.chapters->DeleteChapter();
+        return;
+    }
+    const QString chapterId = ChapterItem::Id(m_page.list->Item(row));
     // The text the writer saw last: the editor's, typed but unsaved lines included.
     QString text;
-    bool readable = true;
-    if (chapter.chapterId == m_page.chapters->CurrentId())
-        text = CChapterEditor::BoxText(m_page.text);
-    else
-        readable = m_store.ReadChapterText(novelId, chapter.chapterId, text).ok;
+    const bool readable = m_page.chapters->ChapterText(chapterId, text).ok;
     // A chapter that cannot be read was never shown: there is no text of it to keep.
     if (readable) {
-        const QByteArray bytes = TextCodec::Encode(ChapterFile::Compose(chapter.name, text));
-        if (const FileResult kept = history->KeepDeleted(novelId, chapter, bytes); !kept) {
+        if (const FileResult kept = KeepAsDeleted(row, text); !kept) {
             emit failed(QStringLiteral("删除章节"),
                         FileResult::Failure(kept.path,
                                             QStringLiteral("无法在历史版本中保留本章的文本（%1），"
@@ -72,8 +82,8 @@ void CChapterHistoryActions::DeleteChapter()
     }
     m_page.chapters->DeleteChapter();
     // A chapter whose file could not be deleted keeps its place and is not offered as deleted.
-    if (readable && ListedIds().contains(chapter.chapterId))
-        history->ForgetDeleted(novelId, chapter.chapterId);
+    if (readable && ListedIds().contains(chapterId))
+        ForgetDeleted(chapterId);
 }
 
 void CChapterHistoryActions::ShowDialog()

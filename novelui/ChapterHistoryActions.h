@@ -10,6 +10,7 @@
 class CChapterEditor;
 class CChapterListBox;
 class CNovelStore;
+class QMenu;
 class QPlainTextEdit;
 class QWidget;
 struct DeletedChapter;
@@ -42,9 +43,16 @@ public:
     // Writes the chapter's kept text as a chapter file (under its own id unless that is taken
     // again), puts it at its old place in the list and shows it; false when it could not be.
     bool RestoreDeleted(const DeletedChapter& chapter);
+    // Keeps text as the last text of the chapter at row, with its name and place, so that it is
+    // offered among the deleted chapters once its file goes (success when there is no history).
+    FileResult KeepAsDeleted(int row, const QString& text);
+    // The chapter was not deleted after all: no longer offered as deleted.
+    void ForgetDeleted(const QString& chapterId);
 
 signals:
     void failed(const QString& what, const FileResult& result);
+    // The chapter list's menu is about to open: other parts of the page add their entries.
+    void menuOpening(QMenu* menu);
 
 private:
     QStringList ListedIds() const;

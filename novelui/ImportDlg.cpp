@@ -3,6 +3,7 @@
 #include "base/BackgroundWork.h"
 #include "controls/WorkProgressBar.h"
 #include "novel/NovelIndex.h"
+#include "novel/NovelNames.h"
 #include "novel/NovelStore.h"
 #include "novel/WordCount.h"
 #include "novelui/PageDecor.h"
@@ -22,8 +23,8 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
                        const QByteArray& bytes, QWidget* parent)
     : QDialog(parent), m_programFolder(programFolder), m_index(index), m_bytes(bytes),
       m_work(new CBackgroundWork(this)), m_encoding(new QComboBox(this)),
-      m_name(new QLineEdit(TxtImport::NovelNameFor(path), this)), m_preview(new QListWidget(this)),
-      m_summary(new QLabel(this)),
+      m_fileName(TxtImport::NovelNameFor(path)), m_name(new QLineEdit(m_fileName, this)),
+      m_preview(new QListWidget(this)), m_summary(new QLabel(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("导入TXT小说"));
@@ -34,7 +35,7 @@ CImportDlg::CImportDlg(const QString& programFolder, CNovelIndex& index, const Q
         m_encoding->addItem(TxtImport::EncodingName(encoding).toUpper(), int(encoding));
     // Chosen once the worker has looked at the bytes.
     m_encoding->setEnabled(false);
-    m_name->setMaxLength(200);
+    m_name->setMaxLength(int(NovelNames::kMaxLength));
     m_summary->setWordWrap(true);
     // The preview lists names only; a long novel has thousands of chapters.
     m_preview->setUniformItemSizes(true);
@@ -85,6 +86,7 @@ void CImportDlg::Split(bool detect)
         QList<TxtImport::Chapter> chapters;
         QStringList rows;
         QString summary;
+        QString title;
     };
     auto preview = std::make_shared<Preview>();
     preview->encoding = TxtImport::Encoding(m_encoding->currentData().toInt());
@@ -101,6 +103,8 @@ void CImportDlg::Split(bool detect)
             QString text;
             TxtImport::DecodeErrors errors;
             preview->decoded = TxtImport::Decode(bytes, encoding, text, &errors);
+            if (preview->decoded)
+                preview->title = TxtImport::TitleIn(text);
             if (preview->decoded && !progress.Cancelled())
                 preview->chapters = TxtImport::SplitChapters(text);
             preview->rows.reserve(preview->chapters.size());
@@ -129,6 +133,9 @@ void CImportDlg::Split(bool detect)
                 m_encoding->setEnabled(true);
             }
             m_chapters = std::move(preview->chapters);
+            // The book's own title, unless the writer has typed a name of their own.
+            if (!m_name->isModified())
+                m_name->setText(preview->title.isEmpty() ? m_fileName : preview->title);
             ShowPreview(preview->decoded, preview->summary, preview->rows);
         });
 }

@@ -65,6 +65,8 @@ private:
     std::shared_ptr<TxtImport::Result> m_written;
     CBackgroundWork* m_work;
     QComboBox* m_encoding;
+    // The name the file's name gives, for a text without a title.
+    QString m_fileName;
     QLineEdit* m_name;
     QListWidget* m_preview;
     QLabel* m_summary;

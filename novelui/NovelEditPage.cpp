@@ -11,6 +11,7 @@
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterHistoryActions.h"
 #include "novelui/ChapterListBox.h"
+#include "novelui/ChapterSplitActions.h"
 #include "novelui/ChapterStatusLine.h"
 #include "novelui/EditPageTools.h"
 #include "novelui/EditorFont.h"
@@ -121,6 +122,16 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     connect(history, &CChapterHistoryActions::failed, this, &CNovelEditPage::TellFailure);
     connect(Button(1063), &QAbstractButton::clicked, history,
             &CChapterHistoryActions::DeleteChapter);
+    auto* split = new CChapterSplitActions(
+        m_store, {m_chapterList, m_chapterText, m_chapters, history, [this] { return m_novelId; }},
+        this);
+    connect(split, &CChapterSplitActions::failed, this, &CNovelEditPage::TellFailure);
+    connect(split, &CChapterSplitActions::message, this, &CNovelEditPage::Tell);
+    connect(history, &CChapterHistoryActions::menuOpening, split,
+            &CChapterSplitActions::AddActions);
+    connect(history, &CChapterHistoryActions::menuOpening, m_wordCount,
+            &CWordCountField::AddTargetAction);
+    connect(m_wordCount, &CWordCountField::failed, this, &CNovelEditPage::TellFailure);
 
     connect(m_nameBox, &QLineEdit::textChanged, this, &CNovelEditPage::OnNameChanged);
     connect(m_typeList, qOverload<int>(&QComboBox::activated), this, &CNovelEditPage::OnTypeChosen);

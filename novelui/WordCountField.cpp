@@ -2,13 +2,16 @@
 
 #include "base/BackgroundWork.h"
 #include "novel/ChapterItem.h"
+#include "novel/ChapterTargets.h"
 #include "novel/GoalTracker.h"
 #include "novel/NovelStore.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterListBox.h"
 #include "novelui/ChapterStatusLine.h"
 
+#include <QInputDialog>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <memory>
 
@@ -45,12 +48,19 @@ CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& stor
 
 void CWordCountField::Attach(const CChapterEditor* chapters, const QString& novelId)
 {
+    if (m_chapters != chapters) {
+        if (m_chapters)
+            disconnect(m_chapters, nullptr, this, nullptr);
+        if (chapters)
+            connect(chapters, &CChapterEditor::chaptersRewritten, this, &CWordCountField::Recount);
+    }
     m_chapters = chapters;
     if (novelId != m_novelId) {
         m_work->Abandon();
         m_counts.clear();
     }
     m_novelId = novelId;
+    m_target = novelId.isEmpty() ? 0 : ChapterTargets::Read(m_programFolder, novelId);
     m_chapterId.clear();
     ScheduleNovelCount();
 }
@@ -132,6 +142,51 @@ void CWordCountField::UpdateNow()
     ShowFigures();
 }
 
+void CWordCountField::Recount(const QStringList& chapterIds)
+{
+    // A count under way may have read these chapters before they changed.
+    const bool running = m_work->IsRunning();
+    if (running)
+        m_work->Abandon();
+    for (const QString& id : chapterIds)
+        m_counts.remove(id);
+    m_chapterId.clear();
+    if (running)
+        ScheduleNovelCount();
+    UpdateNow();
+}
+
+FileResult CWordCountField::SetChapterTarget(int target)
+{
+    target = qBound(0, target, ChapterTargets::kMaxTarget);
+    const FileResult written = ChapterTargets::Write(m_programFolder, m_novelId, target);
+    if (written) {
+        m_target = target;
+        ShowFigures();
+    }
+    return written;
+}
+
+void CWordCountField::AskChapterTarget()
+{
+    bool ok = false;
+    const int target =
+        QInputDialog::getInt(window(), QStringLiteral("本章目标字数"),
+                             QStringLiteral("本书每一章的目标字数（0 表示不设目标）："), m_target,
+                             0, ChapterTargets::kMaxTarget, 100, &ok);
+    if (!ok)
+        return;
+    if (const FileResult written = SetChapterTarget(target); !written)
+        emit failed(QStringLiteral("保存本章目标字数"), written);
+}
+
+void CWordCountField::AddTargetAction(QMenu* menu)
+{
+    QAction* action =
+        menu->addAction(QStringLiteral("本章目标字数…"), this, &CWordCountField::AskChapterTarget);
+    action->setEnabled(!m_novelId.isEmpty());
+}
+
 void CWordCountField::AddUpNovel()
 {
     // The worker's figures are on their way.
@@ -153,6 +208,17 @@ void CWordCountField::ShowFigures()
     const QString novel = m_novelCount < 0
                               ? QStringLiteral("全书字数统计中…")
                               : QStringLiteral("全书 %1 字").arg(numbers.toString(m_novelCount));
-    setText(QStringLiteral("本章 %1 字  %2  %3")
-                .arg(numbers.toString(m_count), novel, m_tracker->ProgressText()));
+    const QString chapter = m_target > 0
+                                ? QStringLiteral("本章 %1/%2")
+                                      .arg(numbers.toString(m_count), numbers.toString(m_target))
+                                : QStringLiteral("本章 %1 字").arg(numbers.toString(m_count));
+    setText(QStringLiteral("%1  %2  %3").arg(chapter, novel, m_tracker->ProgressText()));
+    // A reached target is marked quietly: bold and green, no box, no sound.
+    const bool reached = TargetReached();
+    if (font().bold() != reached) {
+        QFont marked = font();
+        marked.setBold(reached);
+        setFont(marked);
+        setStyleSheet(reached ? QStringLiteral("color: #1e7b34;") : QString());
+    }
 }

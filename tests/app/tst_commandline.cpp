@@ -120,6 +120,7 @@ private slots:
     void exportRefusesWhatIsNotItsToWrite();
     void exportToStreams();
     void importKeepsStrayBytes();
+    void importTakesBookTitle();
     void fileNamesThatAreNotUtf8();
     void fullDisk();
     void interruptedImportLeavesNothing();
@@ -378,6 +379,17 @@ void TestCommandLine::importKeepsStrayBytes()
                  run.err.contains(QStringLiteral("第 1 行")),
              qPrintable(run.err));
     QCOMPARE(run.out.trimmed().section(u'\t', 2), QStringLiteral("3"));
+}
+
+void TestCommandLine::importTakesBookTitle()
+{
+    Home home;
+    const QString path = home.folder + QStringLiteral("下载.txt");
+    QVERIFY(TestFiles::Put(
+        path, QStringEncoder("GB18030").encode(QStringLiteral("书名：长夜\r\n") + kNovel)));
+    const Run run = home.Start({QStringLiteral("--import"), path});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out.trimmed().section(u'\t', 0, 0), QStringLiteral("长夜"));
 }
 
 void TestCommandLine::fileNamesThatAreNotUtf8()

@@ -5,6 +5,8 @@
 #include "base/WorkProgress.h"
 #include "novel/ChapterHeadings.h"
 #include "novel/ChapterItem.h"
+#include "novel/ChapterSplit.h"
+#include "novel/ChapterTargets.h"
 #include "novel/DailyGoal.h"
 #include "novel/NovelBackup.h"
 #include "novel/NovelIds.h"
@@ -97,6 +99,9 @@ private slots:
     void goalSettingsRoundTrip();
     void goalLogAcrossMidnight();
     void goalLogKeepsUnreadableFile();
+    void chapterTargetsRoundTrip();
+    void splitsChapterText_data();
+    void splitsChapterText();
     void headings_data();
     void headings();
     void exportedNames();
@@ -110,6 +115,8 @@ private slots:
     void strayBytesInUtf8();
     void splitsChapters();
     void splitsTextWithoutHeadings();
+    void importedTitle_data();
+    void importedTitle();
     void hugeSingleLine();
     void importWritesStoreFormats();
     void importFailureLeavesNothing();
@@ -204,6 +211,86 @@ void TestWriterTools::goalLogKeepsUnreadableFile()
     QVERIFY(QDir().mkpath(log.Path()));
     QVERIFY(!log.Add(5));
     QVERIFY(QFileInfo(log.Path()).isDir());
+}
+
+void TestWriterTools::chapterTargetsRoundTrip()
+{
+    Library library;
+    const QString path = library.folder + "data/chaptertargets.ini";
+    const QString first = QStringLiteral("2026-12-16-12-0-0-1");
+    const QString second = QStringLiteral("2026-12-16-12-0-0-2");
+    QCOMPARE(ChapterTargets::Read(library.folder, first), 0);
+    QVERIFY(ChapterTargets::Write(library.folder, second, 2500));
+    QVERIFY(ChapterTargets::Write(library.folder, first, 3000));
+    QCOMPARE(TestFiles::Bytes(path), QByteArray("[TARGETS]\r\n"
+                                                "2026-12-16-12-0-0-1=3000\r\n"
+                                                "2026-12-16-12-0-0-2=2500\r\n"));
+    QCOMPARE(ChapterTargets::Read(library.folder, first), 3000);
+    QCOMPARE(ChapterTargets::Read(library.folder, second), 2500);
+    // 0 removes a novel's line and keeps the others'.
+    QVERIFY(ChapterTargets::Write(library.folder, first, 0));
+    QCOMPARE(TestFiles::Bytes(path), QByteArray("[TARGETS]\r\n2026-12-16-12-0-0-2=2500\r\n"));
+    // Hand-edited lines that do not parse are skipped; what does parse still reads.
+    QVERIFY(TestFiles::Put(path, "[TARGETS]\r\n../x=5\r\n2026-12-16-12-0-0-1=-7\r\n"
+                                 "2026-12-16-12-0-0-2=abc\r\n2026-12-16-12-0-0-3 = 800\r\n"));
+    QCOMPARE(ChapterTargets::Read(library.folder, first), 0);
+    QCOMPARE(ChapterTargets::Read(library.folder, second), 0);
+    QCOMPARE(ChapterTargets::Read(library.folder, QStringLiteral("2026-12-16-12-0-0-3")), 800);
+    QCOMPARE(ChapterTargets::Read(library.folder, QStringLiteral("../x")), 0);
+    // A malformed id is refused, and a file that cannot be read is not written over.
+    QVERIFY(!ChapterTargets::Write(library.folder, QStringLiteral("a=b"), 10));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(!ChapterTargets::Write(library.folder, first, 10));
+    QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestWriterTools::splitsChapterText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("name");
+    const QString unnamed = QStringLiteral("未命名章节");
+    const QString text = QStringLiteral("甲乙\n丙丁\n第二章 归来\n戊己");
+    QTest::newRow("mid line") << text << 1 << QStringLiteral("甲") << text.mid(1) << unnamed;
+    QTest::newRow("line start") << text << 3 << QStringLiteral("甲乙")
+                                << QStringLiteral("丙丁\n第二章 归来\n戊己") << unnamed;
+    // Anywhere on a heading line: the heading names the new chapter and leaves the text.
+    QTest::newRow("heading start") << text << 6 << QStringLiteral("甲乙\n丙丁")
+                                   << QStringLiteral("戊己") << QStringLiteral("第二章 归来");
+    QTest::newRow("inside heading") << text << 9 << QStringLiteral("甲乙\n丙丁")
+                                    << QStringLiteral("戊己") << QStringLiteral("第二章 归来");
+    QTest::newRow("heading indented, last line")
+        << QStringLiteral("正文\n　　番外 前尘　") << 4 << QStringLiteral("正文") << QString()
+        << QStringLiteral("番外 前尘");
+    QTest::newRow("caret at start") << text << 0 << QString() << text << unnamed;
+    QTest::newRow("caret at end") << text << int(text.size()) << text << QString() << unnamed;
+    QTest::newRow("caret past end") << text << 999 << text << QString() << unnamed;
+    QTest::newRow("heading first") << QStringLiteral("第一章\n开篇") << 0 << QString()
+                                   << QStringLiteral("开篇") << QStringLiteral("第一章");
+    QTest::newRow("prose that starts like a heading")
+        << QStringLiteral("甲\n第一回合他就输了。") << 2 << QStringLiteral("甲")
+        << QStringLiteral("第一回合他就输了。") << unnamed;
+    QTest::newRow("empty chapter") << QString() << 0 << QString() << QString() << unnamed;
+}
+
+void TestWriterTools::splitsChapterText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, name);
+    const ChapterSplit::Parts parts = ChapterSplit::Split(text, caret);
+    QCOMPARE(parts.before, before);
+    QCOMPARE(parts.after, after);
+    QCOMPARE(parts.newName, name);
+    // A split away from a heading is undone by merging the two again.
+    if (name == ChapterSplit::UnnamedChapter() && caret > 0 && caret < text.size() &&
+        text[caret - 1] == u'\n')
+        QCOMPARE(ChapterSplit::Merged(parts.before, parts.after), text);
 }
 
 void TestWriterTools::headings_data()
@@ -460,6 +547,39 @@ void TestWriterTools::splitsTextWithoutHeadings()
     QCOMPARE(TxtImport::SplitChapters(u"").size(), 1);
     // Blank text before the first heading makes no chapter of its own.
     QCOMPARE(TxtImport::SplitChapters(u"\r\n  \r\n第1章\r\n甲").size(), 1);
+}
+
+void TestWriterTools::importedTitle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    const QString file = QStringLiteral("我的小说");
+    QTest::newRow("book marks") << QStringLiteral("《剑来》\n作者：某人\n第一章\n") << "剑来";
+    QTest::newRow("full-width colon") << QStringLiteral("书名：雪中 行\n正文") << "雪中 行";
+    QTest::newRow("ascii colon, blanks around")
+        << QStringLiteral("书名:  　大道争锋　 \r\n正文") << "大道争锋";
+    QTest::newRow("blank lines first")
+        << QStringLiteral("\r\n\r\n　　\n  《长夜》  \n正文") << "长夜";
+    QTest::newRow("tenth non-blank line")
+        << QStringLiteral("1\n2\n\n3\n4\n5\n6\n7\n8\n9\n《第十》\n") << "第十";
+    QTest::newRow("title further down")
+        << QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n《太远》\n") << file;
+    QTest::newRow("marks not alone on the line")
+        << QStringLiteral("他读过《三国》和《水浒》。\n") << file;
+    QTest::newRow("two books on a line") << QStringLiteral("《三国》《水浒》\n") << file;
+    QTest::newRow("empty title") << QStringLiteral("《 》\n正文") << file;
+    QTest::newRow("title with a TAB") << QStringLiteral("书名：甲\t乙\n") << file;
+    QTest::newRow("title too long")
+        << QStringLiteral("《") + QString(201, u'长') + QStringLiteral("》") << file;
+    QTest::newRow("no title") << QStringLiteral("第一章 风起\n他来了。") << file;
+    QTest::newRow("empty text") << QString() << file;
+}
+
+void TestWriterTools::importedTitle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(TxtImport::NovelNameFor(QStringLiteral("/tmp/我的小说.txt"), text), name);
 }
 
 void TestWriterTools::hugeSingleLine()

@@ -68,14 +68,6 @@ void Type(QPlainTextEdit* box, const QString& text)
     QCoreApplication::sendEvent(box, &event);
 }
 
-QStringList Names(const CChapterListBox* list)
-{
-    QStringList names;
-    for (const QString& item : list->Items())
-        names.append(ChapterItem::Name(item));
-    return names;
-}
-
 } // namespace
 
 class TestChapterRestore : public QObject
@@ -134,19 +126,9 @@ void TestChapterRestore::cleanup()
 
 CNovelEditPage* TestChapterRestore::NovelWith(const QStringList& names)
 {
-    auto* page = new CNovelEditPage(m_home, m_host, nullptr, nullptr);
-    page->resize(900, 600);
-    page->show();
-    m_pages.append(page);
-    page->HandleCommand(QStringLiteral("new\t \t \t \t"));
-    for (int i = 0; i < names.size(); ++i) {
-        if (i > 0)
-            page->Chapters()->AddChapter();
-        ChapterNameBox(page)->setText(names[i]);
-        ChapterText(page)->setPlainText(names[i] + QStringLiteral("文"));
-    }
-    if (!page->SaveNovel())
-        return nullptr;
+    CNovelEditPage* page = NovelPageWith(m_home, m_host, names);
+    if (page)
+        m_pages.append(page);
     return page;
 }
 
@@ -171,7 +153,7 @@ void TestChapterRestore::deletedChapterComesBackAtItsPlace()
     Button(page, "deleteChapterButton")->click();
     // Deleted as before: no question, the file gone, the chapter before it shown.
     QVERIFY(!QFile::exists(ChapterFile(page, second)));
-    QCOMPARE(Names(list), (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));
+    QCOMPARE(ChapterNames(list), (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));
     QCOMPARE(ChapterNameBox(page)->text(), QStringLiteral("甲"));
 
     const QList<DeletedChapter> deleted = Deleted(page);
@@ -190,7 +172,10 @@ void TestChapterRestore::deletedChapterComesBackAtItsPlace()
         }
     });
     emit list->customContextMenuRequested(QPoint(5, 5));
-    QCOMPARE(entries, QStringList{QStringLiteral("历史版本...")});
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("历史版本..."), QString(),
+                          QStringLiteral("拆分本章（在光标处）"), QStringLiteral("与下一章合并"),
+                          QStringLiteral("本章目标字数…")}));
     QString shownText;
     const int editsBefore = page->EditCount();
     HistoryDialogDriver driver([&](CChapterHistoryDlg* dialog) {
@@ -205,7 +190,7 @@ void TestChapterRestore::deletedChapterComesBackAtItsPlace()
     QCOMPARE(shownText, QStringLiteral("乙文\n未存的一段"));
 
     // Back between 甲 and 丙, under its own id, written at once and shown in the editor.
-    QCOMPARE(Names(list),
+    QCOMPARE(ChapterNames(list),
              (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
     QCOMPARE(ChapterItem::Id(list->Item(1)), second);
     QCOMPARE(list->Selected(), 1);
@@ -231,7 +216,7 @@ void TestChapterRestore::restoreGoesToTheEndWhenItsPlaceIsGone()
     Delete(page, 1); // 乙, between 甲 and 丙
     Delete(page, 0); // 甲
     Delete(page, 0); // 丙
-    QCOMPARE(Names(list), QStringList{QStringLiteral("丁")});
+    QCOMPARE(ChapterNames(list), QStringList{QStringLiteral("丁")});
     const QList<DeletedChapter> deleted = Deleted(page);
     QCOMPARE(deleted.size(), 3);
     // 乙's neighbours are both gone: it goes to the end.
@@ -250,7 +235,7 @@ void TestChapterRestore::restoreGoesToTheEndWhenItsPlaceIsGone()
     });
     page->ShowHistoryDialog();
     QVERIFY(driver.Done());
-    QCOMPARE(Names(list), (QStringList{QStringLiteral("丁"), QStringLiteral("乙")}));
+    QCOMPARE(ChapterNames(list), (QStringList{QStringLiteral("丁"), QStringLiteral("乙")}));
     QCOMPARE(ChapterText(page)->toPlainText(), QStringLiteral("乙文"));
     // 丙 stood before 丁, which is still there: it goes back before it.
     HistoryDialogDriver again([&](CChapterHistoryDlg* dialog) {
@@ -262,7 +247,7 @@ void TestChapterRestore::restoreGoesToTheEndWhenItsPlaceIsGone()
     });
     page->ShowHistoryDialog();
     QVERIFY(again.Done());
-    QCOMPARE(Names(list),
+    QCOMPARE(ChapterNames(list),
              (QStringList{QStringLiteral("丙"), QStringLiteral("丁"), QStringLiteral("乙")}));
     QCOMPARE(Deleted(page).size(), 1);
 }
@@ -283,7 +268,7 @@ void TestChapterRestore::restoreWithNoChapterLeft()
     });
     page->ShowHistoryDialog();
     QVERIFY(driver.Done());
-    QCOMPARE(Names(ChapterList(page)), QStringList{QStringLiteral("甲")});
+    QCOMPARE(ChapterNames(ChapterList(page)), QStringList{QStringLiteral("甲")});
     QCOMPARE(page->Chapters()->CurrentId(), id);
     QVERIFY(ChapterText(page)->isEnabled());
     QCOMPARE(ChapterText(page)->toPlainText(), QStringLiteral("甲文"));

@@ -105,6 +105,7 @@ private slots:
     void toolsMenuEntries();
     void importDialogPreviewsAndAdds();
     void importFailureAddsNothing();
+    void importDialogProposesBookTitle();
     void exportDialogWritesFile();
 
 private:
@@ -293,6 +294,26 @@ void TestWriterPages::importFailureAddsNothing()
     QCOMPARE(closer.texts.size(), 2);
     QCOMPARE(m_host->list->Index().Count(), 0);
     QVERIFY(!QFile::exists(m_folder + "xsdata/xs.ini"));
+}
+
+void TestWriterPages::importDialogProposesBookTitle()
+{
+    const QByteArray bytes =
+        QStringEncoder("GB18030").encode(QStringLiteral("\r\n  《大道争锋》\r\n") + kNovel);
+    CImportDlg dialog(m_folder, m_host->list->Index(), QStringLiteral("/x/download(1).txt"), bytes);
+    QTRY_VERIFY(!dialog.Working());
+    QCOMPARE(dialog.NameBox()->text(), QStringLiteral("大道争锋"));
+    // Read as another encoding the title is gone: the file's name is proposed again.
+    dialog.EncodingList()->setCurrentIndex(
+        dialog.EncodingList()->findData(int(TxtImport::Encoding::Utf16Le)));
+    QTRY_VERIFY(!dialog.Working());
+    QCOMPARE(dialog.NameBox()->text(), QStringLiteral("download(1)"));
+    // A name the writer typed stays whatever the preview finds.
+    QTest::keyClicks(dialog.NameBox(), QStringLiteral("x"));
+    dialog.EncodingList()->setCurrentIndex(
+        dialog.EncodingList()->findData(int(TxtImport::Encoding::Gb18030)));
+    QTRY_VERIFY(!dialog.Working());
+    QCOMPARE(dialog.NameBox()->text(), QStringLiteral("download(1)x"));
 }
 
 namespace
