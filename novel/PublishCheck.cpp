@@ -1,0 +1,166 @@
+#include "novel/PublishCheck.h"
+
+#include "base/WorkProgress.h"
+#include "novel/ChapterItem.h"
+#include "novel/NovelStore.h"
+#include "novel/RepeatFinder.h"
+
+#include <algorithm>
+
+namespace
+{
+
+QStringList Wrongs(const QList<CheckLists::Typo>& typos)
+{
+    QStringList words;
+    words.reserve(typos.size());
+    for (const CheckLists::Typo& typo : typos)
+        words.append(typo.wrong);
+    return words;
+}
+
+CheckFinding Finding(QStringView text, qsizetype position, qsizetype length, CheckCategory category,
+                     const QString& suggestion)
+{
+    CheckFinding finding;
+    finding.position = position;
+    finding.length = length;
+    finding.category = category;
+    finding.text = text.sliced(position, length).toString();
+    finding.suggestion = suggestion;
+    return finding;
+}
+
+} // namespace
+
+CPublishCheck::CPublishCheck(const PublishCheckOptions& options, const CheckLists::Lists& lists)
+    : m_options(options), m_lists(lists),
+      m_sensitive(options.sensitive ? lists.sensitive : QStringList(), true),
+      m_typos(options.typos ? Wrongs(lists.typos) : QStringList(), false)
+{
+    m_options.repeatDistance = std::clamp(options.repeatDistance, PublishCheckOptions::kMinDistance,
+                                          PublishCheckOptions::kMaxDistance);
+}
+
+QString CPublishCheck::CategoryName(CheckCategory category)
+{
+    switch (category) {
+    case CheckCategory::Sensitive:
+        return QStringLiteral("敏感词");
+    case CheckCategory::Typo:
+        return QStringLiteral("错别字");
+    case CheckCategory::Repetition:
+        return QStringLiteral("重复");
+    case CheckCategory::Layout:
+        break;
+    }
+    return QStringLiteral("排版");
+}
+
+void CPublishCheck::AddWords(QStringView text, QList<CheckFinding>& found) const
+{
+    for (const CWordMatcher::Match& match : m_sensitive.Find(text)) {
+        const QString& word = m_lists.sensitive[match.word];
+        CheckFinding finding =
+            Finding(text, match.position, match.length, CheckCategory::Sensitive, QString());
+        // Written apart or in other forms, the hint names the listed word.
+        if (finding.text != word)
+            finding.suggestion = QStringLiteral("词表：") + word;
+        found.append(std::move(finding));
+    }
+    for (const CWordMatcher::Match& match : m_typos.Find(text))
+        found.append(Finding(text, match.position, match.length, CheckCategory::Typo,
+                             m_lists.typos[match.word].right));
+}
+
+void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats,
+                               QList<CheckFinding>& found) const
+{
+    for (const CRepeatFinder::Repeat& repeat :
+         repeats.RepeatedWords(text, m_options.repeatDistance)) {
+        const qsizetype between = repeat.position - (repeat.earlier + repeat.length);
+        found.append(Finding(text, repeat.position, repeat.length, CheckCategory::Repetition,
+                             QStringLiteral("与前文相隔 %1 字").arg(between)));
+    }
+    for (const CRepeatFinder::Repeat& repeat : CRepeatFinder::RepeatedOpenings(text))
+        found.append(Finding(text, repeat.position, repeat.length, CheckCategory::Repetition,
+                             QStringLiteral("与上一段开头相同")));
+}
+
+void CPublishCheck::AddLayout(QStringView text, QList<CheckFinding>& found) const
+{
+    Q_UNUSED(text);
+    Q_UNUSED(found);
+}
+
+QList<CheckFinding> CPublishCheck::Check(QStringView text, CRepeatFinder& repeats) const
+{
+    QList<CheckFinding> found;
+    if (m_options.sensitive || m_options.typos)
+        AddWords(text, found);
+    if (m_options.repetition)
+        AddRepeats(text, repeats, found);
+    if (m_options.layout)
+        AddLayout(text, found);
+    std::stable_sort(found.begin(), found.end(), [](const CheckFinding& a, const CheckFinding& b) {
+        return a.position < b.position;
+    });
+    // Findings in text order, so the line count runs on from one to the next.
+    int line = 1;
+    qsizetype counted = 0;
+    for (CheckFinding& finding : found) {
+        for (; counted < finding.position; ++counted)
+            line += text[counted] == u'\n';
+        finding.line = line;
+    }
+    return found;
+}
+
+QList<CheckFinding> CPublishCheck::CheckText(QStringView text) const
+{
+    CRepeatFinder repeats;
+    return Check(text, repeats);
+}
+
+QList<CheckFinding> CPublishCheck::CheckNovel(const CNovelStore& store, const QString& novelId,
+                                              const QHash<QString, QString>& open,
+                                              const Scope& scope, QList<FileResult>* failures,
+                                              CWorkProgress* progress) const
+{
+    QList<CheckFinding> found;
+    const auto failed = [failures](const FileResult& result) {
+        if (!result && failures)
+            failures->append(result);
+        return !result;
+    };
+    QStringList items;
+    if (failed(store.ReadChapterList(novelId, items)))
+        return found;
+    const int first = std::max(1, scope.first);
+    const int last = scope.last > 0 ? std::min<int>(scope.last, int(items.size())) : items.size();
+    CWorkProgress::SetTotal(progress, scope.onlyOpen ? open.size() : std::max(0, last - first + 1));
+    CRepeatFinder repeats;
+    for (int number = first; number <= last; ++number) {
+        if (CWorkProgress::Cancelled(progress))
+            return found;
+        const QString& item = items[number - 1];
+        const QString id = ChapterItem::Id(item);
+        const auto shown = open.constFind(id);
+        if (scope.onlyOpen && shown == open.constEnd())
+            continue;
+        CWorkProgress::Advance(progress);
+        QString text;
+        if (shown != open.constEnd())
+            text = *shown;
+        else if (failed(store.ReadChapterText(novelId, id, text)))
+            continue;
+        const QString name = ChapterItem::Name(item);
+        for (CheckFinding& finding : Check(text, repeats)) {
+            finding.chapterId = id;
+            finding.chapterNumber = number;
+            finding.chapterName = name;
+            found.append(std::move(finding));
+        }
+    }
+    return found;
+}

@@ -1,0 +1,185 @@
+#include "novel/WordMatcher.h"
+
+#include <algorithm>
+#include <map>
+#include <queue>
+
+namespace
+{
+
+bool IsLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+} // namespace
+
+QChar CWordMatcher::Fold(QChar c)
+{
+    char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)
+        u = char16_t(u - 0xFF01 + 0x21);
+    else if (u == 0x3000)
+        u = u' ';
+    if (u < 0x80)
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    // Han characters, the most common by far, have no case.
+    if (u >= 0x3400 && u <= 0x9FFF)
+        return QChar(u);
+    return QChar(u).toCaseFolded();
+}
+
+bool CWordMatcher::IsSeparator(QChar folded)
+{
+    const char16_t u = folded.unicode();
+    if (u < 0x80)
+        return u > 0x20 ? !folded.isLetterOrNumber() : (u == u' ' || u == u'\t');
+    // The middle dot, general punctuation (dashes, ellipsis, curly quotes, zero-width marks),
+    // CJK signs and brackets but not the ideographic iteration and zero marks, vertical and
+    // small forms, the byte order mark and half-width CJK signs.
+    return u == 0x00A0 || u == 0x00B7 || (u >= 0x2000 && u <= 0x206F) ||
+           (u >= 0x3001 && u <= 0x303F && u != 0x3005 && u != 0x3006 && u != 0x3007) ||
+           (u >= 0xFE10 && u <= 0xFE6F) || u == 0xFEFF || (u >= 0xFF5F && u <= 0xFF65) ||
+           (u >= 0x2190 && u <= 0x27BF) || (u >= 0x25A0 && u <= 0x25FF);
+}
+
+CWordMatcher::CWordMatcher(const QStringList& words, bool skipSeparators)
+    : m_rootNext(0x10000, 0), m_used(0x10000, false), m_skipSeparators(skipSeparators)
+{
+    // The trie, built with maps, then laid out flat for the scan.
+    std::vector<std::map<char16_t, int>> children(1);
+    std::vector<Node> nodes(1);
+    for (int w = 0; w < words.size(); ++w) {
+        int node = 0;
+        int length = 0;
+        for (const QChar raw : words[w]) {
+            const QChar c = Fold(raw);
+            if ((m_skipSeparators && IsSeparator(c)) || IsLineEnd(c))
+                continue;
+            m_used[c.unicode()] = true;
+            const auto found = children[node].find(c.unicode());
+            if (found != children[node].end()) {
+                node = found->second;
+            } else {
+                const int added = int(nodes.size());
+                children[node].emplace(c.unicode(), added);
+                children.emplace_back();
+                nodes.emplace_back();
+                node = added;
+            }
+            ++length;
+        }
+        // The first of equal words wins, so an earlier list overrides a later one.
+        if (length > 0 && nodes[node].word < 0) {
+            nodes[node].word = w;
+            nodes[node].length = length;
+            m_maxLength = std::max(m_maxLength, length);
+        }
+    }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        nodes[n].firstChild = int(m_edges.size());
+        nodes[n].childCount = int(children[n].size());
+        for (const auto& [c, to] : children[n])
+            m_edges.push_back({c, to});
+    }
+    m_nodes = std::move(nodes);
+    for (const auto& [c, to] : children[0])
+        m_rootNext[c] = to;
+
+    // Fail links breadth first; each node's output link names the nearest word that ends
+    // where it does and is shorter than its own.
+    std::queue<int> pending;
+    for (const auto& [c, to] : children[0]) {
+        m_nodes[to].fail = 0;
+        pending.push(to);
+    }
+    while (!pending.empty()) {
+        const int node = pending.front();
+        pending.pop();
+        const int fail = m_nodes[node].fail;
+        m_nodes[node].output = m_nodes[fail].word >= 0 ? fail : m_nodes[fail].output;
+        for (const auto& [c, to] : children[node]) {
+            m_nodes[to].fail = node == 0 ? 0 : Next(fail, c);
+            pending.push(to);
+        }
+    }
+}
+
+int CWordMatcher::Child(int node, char16_t c) const
+{
+    const Node& n = m_nodes[node];
+    const auto begin = m_edges.begin() + n.firstChild;
+    const auto end = begin + n.childCount;
+    const auto found =
+        std::lower_bound(begin, end, c, [](const Edge& e, char16_t value) { return e.c < value; });
+    return found != end && found->c == c ? found->to : -1;
+}
+
+int CWordMatcher::Next(int state, char16_t c) const
+{
+    if (!m_used[c])
+        return 0;
+    while (state != 0) {
+        const int to = Child(state, c);
+        if (to >= 0)
+            return to;
+        state = m_nodes[state].fail;
+    }
+    return m_rootNext[c];
+}
+
+QList<CWordMatcher::Match> CWordMatcher::Find(QStringView text) const
+{
+    QList<Match> found;
+    if (IsEmpty())
+        return found;
+    // Where in the text each of the last characters fed to the automaton stands, so that a
+    // word found across separators gets its real start.
+    std::vector<qsizetype> fed(size_t(m_maxLength), 0);
+    qsizetype fedCount = 0;
+    int state = 0;
+    int separators = 0;
+    const auto add = [&](int node, qsizetype end) {
+        const Node& n = m_nodes[node];
+        const qsizetype start = fed[size_t((fedCount - n.length) % m_maxLength)];
+        found.append({start, end - start, n.word});
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = Fold(text[i]);
+        if (IsLineEnd(c)) {
+            state = 0;
+            separators = 0;
+            continue;
+        }
+        if (m_skipSeparators && IsSeparator(c)) {
+            if (state != 0 && ++separators > kMaxSeparators)
+                state = 0;
+            continue;
+        }
+        separators = 0;
+        state = Next(state, c.unicode());
+        if (state == 0)
+            continue;
+        fed[size_t(fedCount % m_maxLength)] = i;
+        ++fedCount;
+        if (m_nodes[state].word >= 0)
+            add(state, i + 1);
+        for (int out = m_nodes[state].output; out > 0; out = m_nodes[out].output)
+            add(out, i + 1);
+    }
+    if (found.size() < 2)
+        return found;
+    // Leftmost first, the longest of those that start together, then nothing that overlaps.
+    std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+        return a.position != b.position ? a.position < b.position : a.length > b.length;
+    });
+    QList<Match> kept;
+    qsizetype end = 0;
+    for (const Match& match : found) {
+        if (match.position < end)
+            continue;
+        kept.append(match);
+        end = match.position + match.length;
+    }
+    return kept;
+}
