@@ -2,6 +2,7 @@
 
 #include "base/WorkProgress.h"
 #include "novel/ChapterItem.h"
+#include "novel/ChinesePunctuation.h"
 #include "novel/NovelStore.h"
 #include "novel/RepeatFinder.h"
 
@@ -89,8 +90,39 @@ void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats,
 
 void CPublishCheck::AddLayout(QStringView text, QList<CheckFinding>& found) const
 {
-    Q_UNUSED(text);
-    Q_UNUSED(found);
+    static const QString kIndent = QStringLiteral("　　");
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView paragraph = text.sliced(start, end - start);
+        qsizetype indent = 0;
+        while (indent < paragraph.size() && paragraph[indent].isSpace())
+            ++indent;
+        if (indent < paragraph.size()) {
+            if (paragraph.first(indent) != kIndent) {
+                // The wrong indent, or the first character where none is.
+                const qsizetype length =
+                    indent > 0 ? indent : (paragraph[0].isHighSurrogate() ? 2 : 1);
+                found.append(Finding(text, start, qMin(length, paragraph.size()),
+                                     CheckCategory::Layout,
+                                     QStringLiteral("段首应空两个全角空格")));
+            }
+            for (const ChinesePunctuation::Edit& edit : ChinesePunctuation::WidthEdits(paragraph))
+                found.append(Finding(text, start + edit.position, edit.length,
+                                     CheckCategory::Layout, edit.replacement));
+            QList<ChinesePunctuation::Edit> quotes;
+            if (ChinesePunctuation::QuoteEdits(paragraph, quotes)) {
+                for (const ChinesePunctuation::Edit& edit : quotes)
+                    found.append(Finding(text, start + edit.position, edit.length,
+                                         CheckCategory::Layout, edit.replacement));
+            }
+            for (const qsizetype at : ChinesePunctuation::UnpairedMarks(paragraph))
+                found.append(Finding(text, start + at, 1, CheckCategory::Layout,
+                                     QStringLiteral("没有配对的引号或括号")));
+        }
+        start = end + 1;
+    }
 }
 
 QList<CheckFinding> CPublishCheck::Check(QStringView text, CRepeatFinder& repeats) const

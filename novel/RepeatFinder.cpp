@@ -1,5 +1,7 @@
 #include "novel/RepeatFinder.h"
 
+#include "novel/ChinesePunctuation.h"
+
 #include <QSet>
 #include <QString>
 #include <algorithm>
@@ -7,11 +9,10 @@
 namespace
 {
 
+// Per UTF-16 unit: a character beyond the basic plane ends a word like punctuation does.
 bool IsHan(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
-           (u >= 0xF900 && u <= 0xFAFF);
+    return !c.isSurrogate() && ChinesePunctuation::IsHan(c.unicode());
 }
 
 quint32 PairKey(QChar first, QChar second)

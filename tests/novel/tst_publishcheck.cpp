@@ -51,6 +51,8 @@ private slots:
     void shippedTyposAreSound();
     void repetition_data();
     void repetition();
+    void layout_data();
+    void layout();
     void positionsAndLines();
     void cleanChapter();
     void listFiles_data();
@@ -187,6 +189,35 @@ void TestPublishCheck::repetition()
     QFETCH(int, distance);
     QFETCH(QStringList, found);
     const CPublishCheck check(Only(CheckCategory::Repetition, distance), {});
+    QCOMPARE(Shown(check.CheckText(text)), found);
+}
+
+void TestPublishCheck::layout_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    const QString indent = QStringLiteral("段首应空两个全角空格");
+    QTest::newRow("half-width marks after Chinese")
+        << "　　他来了,又走了.真的?" << QStringList{",=，", ".=。", "?=？"};
+    QTest::newRow("ellipsis and dash") << "　　他走了...再见--" << QStringList{"...=……", "--=——"};
+    QTest::newRow("numbers and Latin left alone") << "　　价格3.5元，版本v2.0。" << QStringList{};
+    QTest::newRow("straight quotes") << "　　他说\"好\"。" << QStringList{"\"=“", "\"=”"};
+    QTest::newRow("unpaired quote") << "　　“你好。" << QStringList{"“=没有配对的引号或括号"};
+    QTest::newRow("unpaired bracket") << "　　《书名。" << QStringList{"《=没有配对的引号或括号"};
+    QTest::newRow("paired marks") << "　　“你好，《书》（注）。”" << QStringList{};
+    QTest::newRow("no indent") << "他来了。" << QStringList{"他=" + indent};
+    QTest::newRow("half-width indent") << "  他来了。" << QStringList{"  =" + indent};
+    QTest::newRow("one full-width space") << "　他来了。" << QStringList{"　=" + indent};
+    QTest::newRow("blank lines need none") << "　　甲。\n\n   \n　　乙。" << QStringList{};
+    QTest::newRow("each paragraph on its own")
+        << "　　“甲\n　　乙”" << QStringList{"“=没有配对的引号或括号", "”=没有配对的引号或括号"};
+}
+
+void TestPublishCheck::layout()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    const CPublishCheck check(Only(CheckCategory::Layout), {});
     QCOMPARE(Shown(check.CheckText(text)), found);
 }
 
