@@ -34,6 +34,8 @@ bool CWordMatcher::IsSeparator(QChar folded)
     const char16_t u = folded.unicode();
     if (u < 0x80)
         return u > 0x20 ? !folded.isLetterOrNumber() : (u == u' ' || u == u'\t');
+    if (u >= 0x3400 && u < 0xA000)
+        return false;
     // The middle dot, general punctuation (dashes, ellipsis, curly quotes, zero-width marks),
     // CJK signs and brackets but not the ideographic iteration and zero marks, vertical and
     // small forms, the byte order mark and half-width CJK signs.
