@@ -7,6 +7,7 @@
 #include "novel/RepeatFinder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -18,6 +19,42 @@ QStringList Wrongs(const QList<CheckLists::Typo>& typos)
     for (const CheckLists::Typo& typo : typos)
         words.append(typo.wrong);
     return words;
+}
+
+// What in a paragraph the punctuation rules can act on, so that a paragraph with none of it
+// (most of a novel written with Chinese marks) costs one look at each character.
+enum Marks : quint8 { kWidthMark = 1, kQuoteMark = 2, kPairedMark = 4 };
+
+const std::array<quint8, 0x10000>& MarkTable()
+{
+    static const std::array<quint8, 0x10000> table = [] {
+        std::array<quint8, 0x10000> marks{};
+        for (char16_t c = 0x21; c < 0x7F; ++c) {
+            if (!ChinesePunctuation::FullWidthOf(QChar(c)).isNull())
+                marks[c] |= kWidthMark;
+        }
+        // "--" becomes a Chinese dash.
+        marks[u'-'] |= kWidthMark;
+        for (const char16_t c : {u'"', u'\''})
+            marks[c] |= kQuoteMark | kPairedMark;
+        for (const ChinesePunctuation::Pair& pair : ChinesePunctuation::Pairs()) {
+            marks[pair.open.unicode()] |= kPairedMark;
+            marks[pair.close.unicode()] |= kPairedMark;
+        }
+        for (const char16_t c : {u'“', u'”', u'‘', u'’'})
+            marks[c] |= kQuoteMark;
+        return marks;
+    }();
+    return table;
+}
+
+quint8 MarksIn(QStringView paragraph)
+{
+    const std::array<quint8, 0x10000>& table = MarkTable();
+    quint8 marks = 0;
+    for (const QChar c : paragraph)
+        marks |= table[c.unicode()];
+    return marks;
 }
 
 CheckFinding Finding(QStringView text, qsizetype position, qsizetype length, CheckCategory category,
@@ -80,8 +117,17 @@ void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats,
     for (const CRepeatFinder::Repeat& repeat :
          repeats.RepeatedWords(text, m_options.repeatDistance)) {
         const qsizetype between = repeat.position - (repeat.earlier + repeat.length);
+        // The usual distances have their hint made once: a repetitive novel has many.
+        static const QStringList kHints = [] {
+            QStringList hints;
+            for (int i = 0; i <= 200; ++i)
+                hints.append(QStringLiteral("与前文相隔 %1 字").arg(i));
+            return hints;
+        }();
         found.append(Finding(text, repeat.position, repeat.length, CheckCategory::Repetition,
-                             QStringLiteral("与前文相隔 %1 字").arg(between)));
+                             between < kHints.size()
+                                 ? kHints[between]
+                                 : QStringLiteral("与前文相隔 %1 字").arg(between)));
     }
     for (const CRepeatFinder::Repeat& repeat : CRepeatFinder::RepeatedOpenings(text))
         found.append(Finding(text, repeat.position, repeat.length, CheckCategory::Repetition,
@@ -108,18 +154,24 @@ void CPublishCheck::AddLayout(QStringView text, QList<CheckFinding>& found) cons
                                      CheckCategory::Layout,
                                      QStringLiteral("段首应空两个全角空格")));
             }
-            for (const ChinesePunctuation::Edit& edit : ChinesePunctuation::WidthEdits(paragraph))
-                found.append(Finding(text, start + edit.position, edit.length,
-                                     CheckCategory::Layout, edit.replacement));
+            const quint8 marks = MarksIn(paragraph);
+            if (marks & kWidthMark) {
+                for (const ChinesePunctuation::Edit& edit :
+                     ChinesePunctuation::WidthEdits(paragraph))
+                    found.append(Finding(text, start + edit.position, edit.length,
+                                         CheckCategory::Layout, edit.replacement));
+            }
             QList<ChinesePunctuation::Edit> quotes;
-            if (ChinesePunctuation::QuoteEdits(paragraph, quotes)) {
+            if ((marks & kQuoteMark) && ChinesePunctuation::QuoteEdits(paragraph, quotes)) {
                 for (const ChinesePunctuation::Edit& edit : quotes)
                     found.append(Finding(text, start + edit.position, edit.length,
                                          CheckCategory::Layout, edit.replacement));
             }
-            for (const qsizetype at : ChinesePunctuation::UnpairedMarks(paragraph))
-                found.append(Finding(text, start + at, 1, CheckCategory::Layout,
-                                     QStringLiteral("没有配对的引号或括号")));
+            if (marks & kPairedMark) {
+                for (const qsizetype at : ChinesePunctuation::UnpairedMarks(paragraph))
+                    found.append(Finding(text, start + at, 1, CheckCategory::Layout,
+                                         QStringLiteral("没有配对的引号或括号")));
+            }
         }
         start = end + 1;
     }
@@ -134,9 +186,12 @@ QList<CheckFinding> CPublishCheck::Check(QStringView text, CRepeatFinder& repeat
         AddRepeats(text, repeats, found);
     if (m_options.layout)
         AddLayout(text, found);
-    std::stable_sort(found.begin(), found.end(), [](const CheckFinding& a, const CheckFinding& b) {
+    // Each category comes in text order already; most chapters need no sort at all.
+    const auto earlier = [](const CheckFinding& a, const CheckFinding& b) {
         return a.position < b.position;
-    });
+    };
+    if (!std::is_sorted(found.begin(), found.end(), earlier))
+        std::stable_sort(found.begin(), found.end(), earlier);
     // Findings in text order, so the line count runs on from one to the next.
     int line = 1;
     qsizetype counted = 0;

@@ -9,10 +9,22 @@
 namespace
 {
 
-// Per UTF-16 unit: a character beyond the basic plane ends a word like punctuation does.
+// Per UTF-16 unit, looked up in a table since every character of a novel is asked: a character
+// beyond the basic plane ends a word like punctuation does.
+const std::vector<bool>& HanTable()
+{
+    static const std::vector<bool> han = [] {
+        std::vector<bool> table(0x10000, false);
+        for (char32_t u = 0; u < 0x10000; ++u)
+            table[u] = !QChar::isSurrogate(u) && ChinesePunctuation::IsHan(u);
+        return table;
+    }();
+    return han;
+}
+
 bool IsHan(QChar c)
 {
-    return !c.isSurrogate() && ChinesePunctuation::IsHan(c.unicode());
+    return HanTable()[c.unicode()];
 }
 
 quint32 PairKey(QChar first, QChar second)
@@ -62,26 +74,31 @@ QList<CRepeatFinder::Repeat> CRepeatFinder::RepeatedWords(QStringView text, int 
     // For each Chinese character: where its run of Chinese characters ends, and where the same
     // character stood before it, so that only earlier places that can start the same word
     // are compared.
+    const std::vector<bool>& han = HanTable();
     std::vector<qsizetype> runEnd(size_t(size), 0);
     for (qsizetype i = size - 1, end = size; i >= 0; --i) {
-        if (!IsHan(text[i]))
+        if (!han[text[i].unicode()])
             end = i;
         runEnd[size_t(i)] = end;
     }
+    // A Chinese character is one whose run does not end right there.
+    const auto isHan = [&runEnd](qsizetype i) { return runEnd[size_t(i)] > i; };
     std::vector<qsizetype> previous(size_t(size), -1);
     for (qsizetype i = 0; i < size; ++i) {
-        if (!IsHan(text[i]))
+        if (!isHan(i))
             continue;
         qsizetype& last = m_last[text[i].unicode()];
         previous[size_t(i)] = last;
         last = i;
     }
-    for (qsizetype i = 0; i < size; ++i)
-        m_last[text[i].unicode()] = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isHan(i))
+            m_last[text[i].unicode()] = -1;
+    }
 
     qsizetype covered = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (!IsHan(text[i]))
+        if (!isHan(i))
             continue;
         const qsizetype longest = std::min<qsizetype>(kMaxWord, runEnd[size_t(i)] - i);
         if (longest < kMinWord)
