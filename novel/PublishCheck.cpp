@@ -76,6 +76,8 @@ CPublishCheck::CPublishCheck(const PublishCheckOptions& options, const CheckList
       m_sensitive(options.sensitive ? lists.sensitive : QStringList(), true),
       m_typos(options.typos ? Wrongs(lists.typos) : QStringList(), false)
 {
+    for (const QString& word : lists.sensitive)
+        m_sensitiveHints.append(QStringLiteral("词表：") + word);
     m_options.repeatDistance = std::clamp(options.repeatDistance, PublishCheckOptions::kMinDistance,
                                           PublishCheckOptions::kMaxDistance);
 }
@@ -95,24 +97,26 @@ QString CPublishCheck::CategoryName(CheckCategory category)
     return QStringLiteral("排版");
 }
 
-void CPublishCheck::AddWords(QStringView text, QList<CheckFinding>& found) const
+void CPublishCheck::AddSensitive(QStringView text, QList<CheckFinding>& found) const
 {
     for (const CWordMatcher::Match& match : m_sensitive.Find(text)) {
-        const QString& word = m_lists.sensitive[match.word];
-        CheckFinding finding =
-            Finding(text, match.position, match.length, CheckCategory::Sensitive, QString());
         // Written apart or in other forms, the hint names the listed word.
-        if (finding.text != word)
-            finding.suggestion = QStringLiteral("词表：") + word;
-        found.append(std::move(finding));
+        const bool asListed =
+            text.sliced(match.position, match.length) == QStringView(m_lists.sensitive[match.word]);
+        found.append(Finding(text, match.position, match.length, CheckCategory::Sensitive,
+                             asListed ? QString() : m_sensitiveHints[match.word]));
     }
+}
+
+void CPublishCheck::AddTypos(QStringView text, QList<CheckFinding>& found) const
+{
     for (const CWordMatcher::Match& match : m_typos.Find(text))
         found.append(Finding(text, match.position, match.length, CheckCategory::Typo,
                              m_lists.typos[match.word].right));
 }
 
-void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats,
-                               QList<CheckFinding>& found) const
+void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats, QList<CheckFinding>& found,
+                               QList<qsizetype>& runs) const
 {
     for (const CRepeatFinder::Repeat& repeat :
          repeats.RepeatedWords(text, m_options.repeatDistance)) {
@@ -129,6 +133,7 @@ void CPublishCheck::AddRepeats(QStringView text, CRepeatFinder& repeats,
                                  ? kHints[between]
                                  : QStringLiteral("与前文相隔 %1 字").arg(between)));
     }
+    runs.append(found.size());
     for (const CRepeatFinder::Repeat& repeat : CRepeatFinder::RepeatedOpenings(text))
         found.append(Finding(text, repeat.position, repeat.length, CheckCategory::Repetition,
                              QStringLiteral("与上一段开头相同")));
@@ -145,6 +150,7 @@ void CPublishCheck::AddLayout(QStringView text, QList<CheckFinding>& found) cons
         qsizetype indent = 0;
         while (indent < paragraph.size() && paragraph[indent].isSpace())
             ++indent;
+        const qsizetype first = found.size();
         if (indent < paragraph.size()) {
             if (paragraph.first(indent) != kIndent) {
                 // The wrong indent, or the first character where none is.
@@ -173,40 +179,58 @@ void CPublishCheck::AddLayout(QStringView text, QList<CheckFinding>& found) cons
                                          QStringLiteral("没有配对的引号或括号")));
             }
         }
+        // The rules each go in order; together, in order within the paragraph.
+        std::stable_sort(
+            found.begin() + first, found.end(),
+            [](const CheckFinding& a, const CheckFinding& b) { return a.position < b.position; });
         start = end + 1;
     }
 }
 
-QList<CheckFinding> CPublishCheck::Check(QStringView text, CRepeatFinder& repeats) const
+void CPublishCheck::Check(QStringView text, CRepeatFinder& repeats,
+                          QList<CheckFinding>& found) const
 {
-    QList<CheckFinding> found;
-    if (m_options.sensitive || m_options.typos)
-        AddWords(text, found);
-    if (m_options.repetition)
-        AddRepeats(text, repeats, found);
-    if (m_options.layout)
+    const qsizetype begin = found.size();
+    // Each step adds its findings in text order: merging the runs puts the chapter's in order.
+    QList<qsizetype> runs{begin};
+    if (m_options.sensitive) {
+        AddSensitive(text, found);
+        runs.append(found.size());
+    }
+    if (m_options.typos) {
+        AddTypos(text, found);
+        runs.append(found.size());
+    }
+    if (m_options.repetition) {
+        AddRepeats(text, repeats, found, runs);
+        runs.append(found.size());
+    }
+    if (m_options.layout) {
         AddLayout(text, found);
-    // Each category comes in text order already; most chapters need no sort at all.
+        runs.append(found.size());
+    }
     const auto earlier = [](const CheckFinding& a, const CheckFinding& b) {
         return a.position < b.position;
     };
-    if (!std::is_sorted(found.begin(), found.end(), earlier))
-        std::stable_sort(found.begin(), found.end(), earlier);
+    for (qsizetype run = 2; run < runs.size(); ++run)
+        std::inplace_merge(found.begin() + begin, found.begin() + runs[run - 1],
+                           found.begin() + runs[run], earlier);
     // Findings in text order, so the line count runs on from one to the next.
     int line = 1;
     qsizetype counted = 0;
-    for (CheckFinding& finding : found) {
-        for (; counted < finding.position; ++counted)
+    for (auto finding = found.begin() + begin; finding != found.end(); ++finding) {
+        for (; counted < finding->position; ++counted)
             line += text[counted] == u'\n';
-        finding.line = line;
+        finding->line = line;
     }
-    return found;
 }
 
 QList<CheckFinding> CPublishCheck::CheckText(QStringView text) const
 {
     CRepeatFinder repeats;
-    return Check(text, repeats);
+    QList<CheckFinding> found;
+    Check(text, repeats, found);
+    return found;
 }
 
 QList<CheckFinding> CPublishCheck::CheckNovel(const CNovelStore& store, const QString& novelId,
@@ -242,11 +266,12 @@ QList<CheckFinding> CPublishCheck::CheckNovel(const CNovelStore& store, const QS
         else if (failed(store.ReadChapterText(novelId, id, text)))
             continue;
         const QString name = ChapterItem::Name(item);
-        for (CheckFinding& finding : Check(text, repeats)) {
-            finding.chapterId = id;
-            finding.chapterNumber = number;
-            finding.chapterName = name;
-            found.append(std::move(finding));
+        const qsizetype begin = found.size();
+        Check(text, repeats, found);
+        for (auto finding = found.begin() + begin; finding != found.end(); ++finding) {
+            finding->chapterId = id;
+            finding->chapterNumber = number;
+            finding->chapterName = name;
         }
     }
     return found;

@@ -25,6 +25,8 @@ struct CheckFinding {
     QString text;       // as the chapter has it
     QString suggestion; // the correction of a typo; a hint, or nothing, otherwise
 };
+// Moved as bytes when a list of them grows: a long novel can have a million.
+Q_DECLARE_TYPEINFO(CheckFinding, Q_RELOCATABLE_TYPE);
 
 struct PublishCheckOptions {
     bool sensitive = true;
@@ -65,13 +67,18 @@ public:
     static QString CategoryName(CheckCategory category);
 
 private:
-    QList<CheckFinding> Check(QStringView text, CRepeatFinder& repeats) const;
-    void AddWords(QStringView text, QList<CheckFinding>& found) const;
-    void AddRepeats(QStringView text, CRepeatFinder& repeats, QList<CheckFinding>& found) const;
+    // Adds a chapter's findings to found, in text order.
+    void Check(QStringView text, CRepeatFinder& repeats, QList<CheckFinding>& found) const;
+    void AddSensitive(QStringView text, QList<CheckFinding>& found) const;
+    void AddTypos(QStringView text, QList<CheckFinding>& found) const;
+    // runs gets where the repeated words end and the repeated openings begin.
+    void AddRepeats(QStringView text, CRepeatFinder& repeats, QList<CheckFinding>& found,
+                    QList<qsizetype>& runs) const;
     void AddLayout(QStringView text, QList<CheckFinding>& found) const;
 
     PublishCheckOptions m_options;
     CheckLists::Lists m_lists;
+    QStringList m_sensitiveHints; // "词表：" and the word, made once
     CWordMatcher m_sensitive;
     CWordMatcher m_typos;
 };

@@ -110,9 +110,17 @@ CWordMatcher::CWordMatcher(const QStringList& words, bool skipSeparators)
 int CWordMatcher::Child(int node, char16_t c) const
 {
     const Node& n = m_nodes[node];
-    const auto begin = m_edges.begin() + n.firstChild;
-    const auto end = begin + n.childCount;
-    const auto found =
+    const Edge* begin = m_edges.data() + n.firstChild;
+    const Edge* end = begin + n.childCount;
+    // Most nodes below the root have a child or two: a look at each beats a binary search.
+    if (n.childCount <= 8) {
+        for (const Edge* edge = begin; edge != end; ++edge) {
+            if (edge->c == c)
+                return edge->to;
+        }
+        return -1;
+    }
+    const Edge* found =
         std::lower_bound(begin, end, c, [](const Edge& e, char16_t value) { return e.c < value; });
     return found != end && found->c == c ? found->to : -1;
 }
@@ -136,33 +144,42 @@ QList<CWordMatcher::Match> CWordMatcher::Find(QStringView text) const
     if (IsEmpty())
         return found;
     // Where in the text each of the last characters fed to the automaton stands, so that a
-    // word found across separators gets its real start.
-    std::vector<qsizetype> fed(size_t(m_maxLength), 0);
-    qsizetype fedCount = 0;
+    // word found across separators gets its real start; a power of two, so a mask wraps it.
+    size_t ring = 1;
+    while (ring < size_t(m_maxLength))
+        ring <<= 1;
+    const size_t mask = ring - 1;
+    std::vector<qsizetype> fed(ring, 0);
+    size_t fedCount = 0;
     int state = 0;
     int separators = 0;
     const auto add = [&](int node, qsizetype end) {
         const Node& n = m_nodes[node];
-        const qsizetype start = fed[size_t((fedCount - n.length) % m_maxLength)];
+        const qsizetype start = fed[(fedCount - size_t(n.length)) & mask];
         found.append({start, end - start, n.word});
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = Fold(text[i]);
-        if (IsLineEnd(c)) {
-            state = 0;
-            separators = 0;
-            continue;
-        }
-        if (m_skipSeparators && IsSeparator(c)) {
-            if (state != 0 && ++separators > kMaxSeparators)
+        char16_t c = text[i].unicode();
+        // Han characters, most of a novel, need neither folding nor the separator test.
+        if (c < 0x3400 || c >= 0xA000) {
+            const QChar folded = Fold(QChar(c));
+            if (IsLineEnd(folded)) {
                 state = 0;
-            continue;
+                separators = 0;
+                continue;
+            }
+            if (m_skipSeparators && IsSeparator(folded)) {
+                if (state != 0 && ++separators > kMaxSeparators)
+                    state = 0;
+                continue;
+            }
+            c = folded.unicode();
         }
         separators = 0;
-        state = Next(state, c.unicode());
+        state = Next(state, c);
         if (state == 0)
             continue;
-        fed[size_t(fedCount % m_maxLength)] = i;
+        fed[fedCount & mask] = i;
         ++fedCount;
         if (m_nodes[state].word >= 0)
             add(state, i + 1);
