@@ -83,25 +83,25 @@ QList<CRepeatFinder::Repeat> CRepeatFinder::RepeatedWords(QStringView text, int 
     }
     // A Chinese character is one whose run does not end right there.
     const auto isHan = [&runEnd](qsizetype i) { return runEnd[size_t(i)] > i; };
+    // m_last holds positions counted on from earlier texts: one before m_base is from another
+    // text, so the table never needs clearing.
     std::vector<qsizetype> previous(size_t(size), -1);
     for (qsizetype i = 0; i < size; ++i) {
         if (!isHan(i))
             continue;
-        qsizetype& last = m_last[text[i].unicode()];
-        previous[size_t(i)] = last;
-        last = i;
+        qint64& last = m_last[text[i].unicode()];
+        previous[size_t(i)] = last >= m_base ? qsizetype(last - m_base) : -1;
+        last = m_base + i;
     }
-    for (qsizetype i = 0; i < size; ++i) {
-        if (isHan(i))
-            m_last[text[i].unicode()] = -1;
-    }
+    m_base += size;
 
     qsizetype covered = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (!isHan(i))
             continue;
         const qsizetype longest = std::min<qsizetype>(kMaxWord, runEnd[size_t(i)] - i);
-        if (longest < kMinWord)
+        // Nothing is reported inside a repeat already reported.
+        if (longest < kMinWord || i < covered)
             continue;
         qsizetype best = 0;
         qsizetype bestAt = -1;
@@ -119,7 +119,7 @@ QList<CRepeatFinder::Repeat> CRepeatFinder::RepeatedWords(QStringView text, int 
             best = same;
             bestAt = j;
         }
-        if (best > 0 && i >= covered) {
+        if (best > 0) {
             found.append({i, best, bestAt});
             covered = i + best;
         }

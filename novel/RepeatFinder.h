@@ -33,6 +33,7 @@ public:
     static QList<Repeat> RepeatedOpenings(QStringView text);
 
 private:
-    // The last position of each character while a text is scanned; put back to -1 after.
-    std::vector<qsizetype> m_last;
+    // The last position of each character, counted on across the texts scanned so far.
+    std::vector<qint64> m_last;
+    qint64 m_base = 0;
 };
