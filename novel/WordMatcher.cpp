@@ -189,12 +189,20 @@ QList<CWordMatcher::Match> CWordMatcher::Find(QStringView text) const
     if (found.size() < 2)
         return found;
     // Leftmost first, the longest of those that start together, then nothing that overlaps.
-    std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    // Words that neither overlap nor nest come in that order already.
+    const auto before = [](const Match& a, const Match& b) {
         return a.position != b.position ? a.position < b.position : a.length > b.length;
-    });
+    };
+    if (!std::is_sorted(found.begin(), found.end(), before))
+        std::sort(found.begin(), found.end(), before);
+    const auto overlaps = [](const Match& a, const Match& b) {
+        return b.position < a.position + a.length;
+    };
+    if (std::adjacent_find(found.cbegin(), found.cend(), overlaps) == found.cend())
+        return found;
     QList<Match> kept;
     qsizetype end = 0;
-    for (const Match& match : found) {
+    for (const Match& match : std::as_const(found)) {
         if (match.position < end)
             continue;
         kept.append(match);
