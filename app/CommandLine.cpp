@@ -3,10 +3,12 @@
 #include "app/TerminalProgress.h"
 #include "base/AtomicFile.h"
 #include "base/FileNames.h"
+#include "base/WorkProgress.h"
 #include "novel/ExportTarget.h"
 #include "novel/LibraryLock.h"
 #include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
+#include "novel/PublishCheck.h"
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
 
@@ -18,7 +20,7 @@
 namespace
 {
 
-enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
+enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kFound = 3 };
 
 // The options Qt's application object takes for the window.
 const QStringList kQtOptionNames = {"platform",      "platformpluginpath",
@@ -47,9 +49,15 @@ struct Options {
     QCommandLineOption exportNovel{QStringLiteral("export"),
                                    QStringLiteral("把小说（名称或编号）导出为 TXT 文件 OUT。"),
                                    QStringLiteral("NAME-OR-ID")};
+    QCommandLineOption check{
+        QStringLiteral("check"),
+        QStringLiteral("发布前检查小说（名称或编号）的敏感词、错别字、重复和排版：每处问题一行，"
+                       "依次为章节序号、章节名、行、类别、原文、建议，以 TAB 分隔。"
+                       "没有问题时退出码为 0，有问题时为 3。"),
+        QStringLiteral("NAME-OR-ID")};
     QCommandLineOption chapters{
         QStringLiteral("chapters"),
-        QStringLiteral("只导出第 A 到第 B 章（从 1 数起；\"A-\" 到末尾）。"),
+        QStringLiteral("只导出或检查第 A 到第 B 章（从 1 数起；\"A-\" 到末尾）。"),
         QStringLiteral("A-B")};
     QCommandLineOption encoding{
         QStringLiteral("encoding"),
@@ -80,6 +88,21 @@ int Fail(QTextStream& err, const QString& text)
 FileResult LoadIndex(CNovelIndex& index)
 {
     return index.LoadNovelIndex();
+}
+
+// The ids of the novels named wanted: the one with that id, else all with that name.
+QStringList NovelIdsFor(const CNovelIndex& index, const QString& wanted)
+{
+    QStringList ids;
+    if (index.RowOf(wanted) >= 0) {
+        ids << wanted;
+    } else {
+        for (int row = 0; row < index.Count(); ++row) {
+            if (index.Record(row).NameView() == wanted)
+                ids << index.Record(row).Id();
+        }
+    }
+    return ids;
 }
 
 int Import(const QCommandLineParser& parser, const Options& options, const QString& programFolder,
@@ -149,15 +172,7 @@ int Export(const QCommandLineParser& parser, const Options& options, const QStri
     if (const FileResult loaded = LoadIndex(index); !loaded)
         return Fail(err, QStringLiteral("无法读取小说列表 ") + Describe(loaded));
     const QString wanted = parser.value(options.exportNovel);
-    QStringList ids;
-    if (index.RowOf(wanted) >= 0) {
-        ids << wanted;
-    } else {
-        for (int row = 0; row < index.Count(); ++row) {
-            if (index.Record(row).NameView() == wanted)
-                ids << index.Record(row).Id();
-        }
-    }
+    const QStringList ids = NovelIdsFor(index, wanted);
     if (ids.isEmpty())
         return Fail(err, QStringLiteral("小说库里没有名称或编号为 %1 的小说").arg(wanted));
     if (ids.size() > 1)
@@ -185,6 +200,72 @@ int Export(const QCommandLineParser& parser, const Options& options, const QStri
     if (kind != ExportTarget::Kind::Stream && out.device())
         out.device()->write(EncodeFileName(AbsoluteFileName(target)) + '\n');
     return kDone;
+}
+
+// A field of a finding on its line: a TAB or line end inside it would split the line.
+QString Field(QString text)
+{
+    return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+int Check(const QCommandLineParser& parser, const Options& options, const QString& programFolder,
+          QTextStream& out, QTextStream& err)
+{
+    const auto usage = [&err](const QString& text) {
+        err << QStringLiteral("scribora: ") << text << Qt::endl;
+        return int(kUsage);
+    };
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("--check 不接受其他参数"));
+    TxtExport::Range range;
+    if (parser.isSet(options.chapters) &&
+        !TxtExport::ParseRange(parser.value(options.chapters), range))
+        return usage(QStringLiteral("--chapters 的值无效：") + parser.value(options.chapters));
+    CNovelIndex index(programFolder + QStringLiteral("xsdata/xs.ini"));
+    if (const FileResult loaded = LoadIndex(index); !loaded)
+        return Fail(err, QStringLiteral("无法读取小说列表 ") + Describe(loaded));
+    const QString wanted = parser.value(options.check);
+    const QStringList ids = NovelIdsFor(index, wanted);
+    if (ids.isEmpty())
+        return usage(QStringLiteral("小说库里没有名称或编号为 %1 的小说").arg(wanted));
+    if (ids.size() > 1)
+        return usage(QStringLiteral("有 %1 部小说名为 %2，请用编号指定：%3")
+                         .arg(ids.size())
+                         .arg(wanted, ids.join(QStringLiteral(", "))));
+    CNovelStore store(programFolder);
+    QStringList items;
+    if (const FileResult read = store.ReadChapterList(ids.first(), items); !read)
+        return Fail(err, QStringLiteral("无法读取章节列表 ") + Describe(read));
+    if (parser.isSet(options.chapters) && range.first > items.size())
+        return usage(QStringLiteral("--chapters %1 超出了小说的 %2 章")
+                         .arg(parser.value(options.chapters))
+                         .arg(items.size()));
+    QList<FileResult> failures;
+    const CheckLists::Lists lists = CheckLists::Load(programFolder, &failures);
+    if (!failures.isEmpty())
+        return Fail(err, QStringLiteral("无法读取词表 ") + Describe(failures.first()));
+    const CPublishCheck check(PublishCheckOptions(), lists);
+    QList<CheckFinding> found;
+    bool stopped = false;
+    err.flush();
+    TerminalProgress::Run(QStringLiteral("检查"), [&](CWorkProgress& progress) {
+        found = check.CheckNovel(store, ids.first(), {}, {range.first, range.last, false},
+                                 &failures, &progress);
+        stopped = progress.Cancelled();
+    });
+    if (stopped)
+        return Fail(err, QStringLiteral("检查已中断"));
+    for (const CheckFinding& finding : found)
+        out << finding.chapterNumber << u'\t' << Field(finding.chapterName) << u'\t' << finding.line
+            << u'\t' << CPublishCheck::CategoryName(finding.category) << u'\t'
+            << Field(finding.text) << u'\t' << Field(finding.suggestion) << u'\n';
+    out.flush();
+    if (!failures.isEmpty()) {
+        for (const FileResult& failure : failures)
+            err << QStringLiteral("scribora: 无法读取 ") << Describe(failure) << Qt::endl;
+        return kFailed;
+    }
+    return found.isEmpty() ? kDone : kFound;
 }
 
 } // namespace
@@ -220,10 +301,11 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
 {
     const Options options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Scribora：不开窗口导入或导出 TXT 小说。"
-                                                    "有 Scribora 窗口打开这个小说库时拒绝运行。"));
-    parser.addOptions({options.import, options.exportNovel, options.chapters, options.encoding,
-                       options.eol, options.help});
+    parser.setApplicationDescription(
+        QStringLiteral("Scribora：不开窗口导入或导出 TXT 小说，或做发布前检查。"
+                       "有 Scribora 窗口打开这个小说库时拒绝运行。"));
+    parser.addOptions({options.import, options.exportNovel, options.check, options.chapters,
+                       options.encoding, options.eol, options.help});
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("--export 写入的文件。"));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -241,15 +323,18 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
         // Qt's placeholder for the options, as its translation spells it.
         out << parser.helpText().replace(
             QCoreApplication::translate("QCommandLineParser", "[options]"),
-            QStringLiteral("--import FILE [--encoding E] | --export NAME-OR-ID [--chapters A-B] "
-                           "[--encoding utf-8|gb18030] [--eol crlf|lf]"));
+            QStringLiteral("--import FILE [--encoding E] | --check NAME-OR-ID [--chapters A-B] | "
+                           "--export NAME-OR-ID [--chapters A-B] [--encoding utf-8|gb18030] "
+                           "[--eol crlf|lf]"));
         out.flush();
         return kDone;
     }
     const bool importing = parser.isSet(options.import);
     const bool exporting = parser.isSet(options.exportNovel);
-    if (importing == exporting) {
-        err << QStringLiteral("scribora: 请给出 --import 或 --export 之一（--help 列出选项）")
+    const bool checking = parser.isSet(options.check);
+    if (int(importing) + int(exporting) + int(checking) != 1) {
+        err << QStringLiteral(
+                   "scribora: 请给出 --import、--export 或 --check 之一（--help 列出选项）")
             << Qt::endl;
         return kUsage;
     }
@@ -272,6 +357,8 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
         if (LoadIndex(index))
             TxtImport::RemoveUnfinishedImports(store, index);
     }
+    if (checking)
+        return Check(parser, options, programFolder, out, err);
     return importing ? Import(parser, options, programFolder, out, err)
                      : Export(parser, options, programFolder, out, err);
 }

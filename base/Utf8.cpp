@@ -30,3 +30,14 @@ int Utf8SequenceAt(QByteArrayView bytes, qsizetype i)
     }
     return length;
 }
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = Utf8SequenceAt(bytes, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}

@@ -19,6 +19,7 @@
 #include "novelui/NotesWindows.h"
 #include "novelui/PageDecor.h"
 #include "novelui/PageHost.h"
+#include "novelui/PublishCheckDlg.h"
 #include "novelui/SearchReplaceDlg.h"
 #include "novelui/TextEdits.h"
 #include "novelui/WordCountField.h"
@@ -501,6 +502,19 @@ CSearchReplaceDlg* CNovelEditPage::ShowSearchDialog()
     }
     m_search->Start(m_chapterText->textCursor().selectedText());
     return m_search;
+}
+
+CPublishCheckDlg* CNovelEditPage::ShowPublishCheck()
+{
+    if (m_novelId.isEmpty())
+        return nullptr;
+    if (!m_publishCheck) {
+        // A child of the page, so it goes with the page; a window of its own.
+        m_publishCheck = new CPublishCheckDlg(m_programFolder, this, this);
+        m_publishCheck->setWindowFlag(Qt::Window);
+    }
+    m_publishCheck->Start();
+    return m_publishCheck;
 }
 
 ISearchHost::NovelSnapshot CNovelEditPage::SearchSnapshot()

@@ -19,6 +19,7 @@ class CChapterStatusLine;
 class CEditPageTools;
 class CJournalKeeper;
 class CNotesWindows;
+class CPublishCheckDlg;
 class CSearchReplaceDlg;
 class CSkinButton;
 class CWordCountField;
@@ -72,6 +73,8 @@ public:
     // and the kept versions of the current chapter.
     CSearchReplaceDlg* ShowSearchDialog();
     void ShowHistoryDialog();
+    // 发布前检查 of the chapter in the editor or the whole novel.
+    CPublishCheckDlg* ShowPublishCheck();
 
     // The display and timer rule for a period in minutes.
     void ArmAutoSave(int minutes);
@@ -140,4 +143,5 @@ private:
     CEditPageTools* m_tools;
     CJournalKeeper* m_journal;
     QPointer<CSearchReplaceDlg> m_search;
+    QPointer<CPublishCheckDlg> m_publishCheck;
 };

@@ -116,6 +116,8 @@ private slots:
     void failures_data();
     void failures();
     void ambiguousName();
+    void check_data();
+    void check();
     void exportRefusesWhatIsNotItsToWrite_data();
     void exportRefusesWhatIsNotItsToWrite();
     void exportToStreams();
@@ -163,7 +165,8 @@ void TestCommandLine::help()
     Home home;
     const Run run = home.Start({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
-    for (const char* option : {"--import", "--export", "--chapters", "--encoding", "--eol", "OUT"})
+    for (const char* option :
+         {"--import", "--export", "--check", "--chapters", "--encoding", "--eol", "OUT", "TAB"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
     // In Chinese, Qt's words included; the usage line names OUT once, at its end.
     QVERIFY2(run.out.startsWith(QStringLiteral("用法")), qPrintable(run.out));
@@ -290,6 +293,72 @@ void TestCommandLine::ambiguousName()
     QCOMPARE(run.code, 1);
     QVERIFY(run.err.contains(first) && run.err.contains(second));
     QCOMPARE(home.Start({QStringLiteral("--export"), second, home.folder + "o.txt"}).code, 0);
+}
+
+void TestCommandLine::check_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("message");
+    // The imported novel: 第一章 has a typo and a word of the writer's list split by a space,
+    // 第二章 is clean.
+    const QStringList all{"1\t第一章 风起\t1\t错别字\t一股作气\t一鼓作气",
+                          "1\t第一章 风起\t2\t敏感词\t违 禁\t词表：违禁"};
+    QTest::newRow("findings") << QStringList{"--check", "书"} << 3 << all << QString();
+    QTest::newRow("by id, one chapter")
+        << QStringList{"--check", "@id", "--chapters", "1"} << 3 << all << QString();
+    QTest::newRow("nothing found")
+        << QStringList{"--check", "书", "--chapters", "2-"} << 0 << QStringList{} << QString();
+    QTest::newRow("unknown novel")
+        << QStringList{"--check", "无此书"} << 2 << QStringList{} << "无此书";
+    QTest::newRow("bad range") << QStringList{"--check", "书", "--chapters", "x"} << 2
+                               << QStringList{} << "--chapters";
+    QTest::newRow("range outside")
+        << QStringList{"--check", "书", "--chapters", "3-5"} << 2 << QStringList{} << "3-5";
+    QTest::newRow("extra argument")
+        << QStringList{"--check", "书", "@out.txt"} << 2 << QStringList{} << "--check";
+    QTest::newRow("unreadable chapter")
+        << QStringList{"--check", "书", "@broken"} << 1 << QStringList{} << "sec_";
+}
+
+void TestCommandLine::check()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, message);
+    Home home;
+    const QString id = home.Import(
+        QStringLiteral("书.txt"),
+        QStringLiteral(
+            "第一章 风起\r\n　　他一股作气。\r\n　　有违 禁品。\r\n第二章 雨落\r\n　　下雨了。\r\n")
+            .toUtf8());
+    QVERIFY(!id.isEmpty());
+    QVERIFY(TestFiles::Put(home.folder + "data/sensitive.txt", TestFiles::Gbk("违禁\r\n")));
+    if (arguments.last() == QLatin1String("@broken")) {
+        // A folder where the second chapter's file should be.
+        arguments.removeLast();
+        const QDir novel(home.folder + "xsdata/" + id);
+        const QStringList files =
+            novel.entryList({QStringLiteral("sec_*.ini")}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const QString second = files.last();
+        QVERIFY(QFile::remove(novel.filePath(second)) && novel.mkdir(second));
+    }
+    for (QString& argument : arguments) {
+        if (argument == QLatin1String("@id"))
+            argument = id;
+        else if (argument.startsWith(u'@'))
+            argument = home.folder + argument.mid(1);
+    }
+    const Run run = home.Start(arguments);
+    QCOMPARE(run.code, code);
+    if (code != 1)
+        QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts), lines);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (message.isEmpty())
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 }
 
 void TestCommandLine::exportRefusesWhatIsNotItsToWrite_data()
