@@ -484,6 +484,9 @@ void CNovelEditPage::ShowTextMenu(const QPoint& at)
     menu->addSeparator();
     menu->addAction(QStringLiteral("查找和替换...\tCtrl+F"), this,
                     &CNovelEditPage::ShowSearchDialog);
+    QAction* check =
+        menu->addAction(QStringLiteral("发布前检查…"), this, &CNovelEditPage::ShowPublishCheck);
+    check->setEnabled(!m_novelId.isEmpty());
     QAction* history =
         menu->addAction(QStringLiteral("历史版本..."), this, &CNovelEditPage::ShowHistoryDialog);
     history->setEnabled(!m_chapters->CurrentId().isEmpty());
