@@ -2,15 +2,20 @@
 // keys and input-method commits with the aids switched on or off, the resulting text and caret,
 // undo after each automatic change, and the aids' settings file.
 #include "novel/ChinesePunctuation.h"
+#include "novel/NovelStore.h"
 #include "novel/WritingAid.h"
 #include "novel/WritingAidSettings.h"
+#include "novelui/NotesDlg.h"
 #include "novelui/NovelEditPage.h"
+#include "novelui/NovelWorkspace.h"
 #include "novelui/PunctuationTyping.h"
+#include "support/MessageBoxAnswerer.h"
 #include "support/RecordingPageHost.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -96,6 +101,8 @@ private slots:
     void settingsFile();
     void settingsWriteFailure();
     void editorPageFollowsSwitches();
+    void toolsMenuSwitchesEveryBox();
+    void toolsMenuTellsWhenNotStored();
 };
 
 void TestPunctuationTyping::typing_data()
@@ -497,6 +504,73 @@ void TestPunctuationTyping::editorPageFollowsSwitches()
     QVERIFY(aid->SetSettings(Switches("")).ok);
     TypeKeys(text, QStringLiteral(","));
     QCOMPARE(WithCaret(*text), QStringLiteral("你好,他说“,|”"));
+}
+
+void TestPunctuationTyping::toolsMenuSwitchesEveryBox()
+{
+    QTemporaryDir home;
+    const QString folder = home.path() + u'/';
+    const QString id = QStringLiteral("2014-5-3-9-7-21-1");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("data")));
+    QVERIFY(CNovelStore(folder).CreateNovelFiles(id, {"玄幻奇幻", id}, {"", "", "", "", "", ""}));
+    RecordingPageHost host;
+    CNovelWorkspace workspace(folder, &host.window);
+    QVERIFY(workspace.Notes().ShowNotebook(id, Notebook::Story, host.window.font()));
+    QPlainTextEdit* notes = workspace.Notes().Window(Notebook::Story)->Editor();
+    CNovelEditPage page(folder, &host, &workspace.Notes(), nullptr);
+    page.HandleCommand(QStringLiteral("new\t \t \t \t"));
+    auto* chapter = page.findChild<QPlainTextEdit*>(QStringLiteral("chapterText"));
+
+    QMenu menu;
+    workspace.AddToolsEntries(&menu, &host);
+    auto* aids = menu.findChild<QMenu*>(QStringLiteral("writingAid"));
+    QVERIFY(aids);
+    QCOMPARE(aids->menuAction()->text(), QStringLiteral("写作助手"));
+    QStringList texts;
+    for (const QAction* action : aids->actions()) {
+        texts << action->text();
+        QVERIFY(action->isCheckable());
+        QVERIFY(!action->isChecked());
+    }
+    QCOMPARE(texts, (QStringList{"成对标点", "中文标点", "段首缩进"}));
+
+    aids->actions().at(1)->trigger();
+    aids->actions().at(2)->trigger();
+    QCOMPARE(WritingAidSettings::Read(folder), Switches("wi"));
+    for (QPlainTextEdit* box : {notes, chapter}) {
+        SetWithCaret(*box, QStringLiteral("你好|"));
+        TypeKeys(box, QStringLiteral(",\n"));
+        QCOMPARE(WithCaret(*box), QStringLiteral("你好，\n　　|"));
+    }
+
+    // A menu made later shows the switches as they are, and follows changes made elsewhere.
+    QMenu later;
+    workspace.AddToolsEntries(&later, &host);
+    const QList<QAction*> shown = later.findChild<QMenu*>(QStringLiteral("writingAid"))->actions();
+    QCOMPARE(shown.at(1)->isChecked(), true);
+    aids->actions().at(1)->trigger();
+    QCOMPARE(shown.at(1)->isChecked(), false);
+    QCOMPARE(WritingAidSettings::Read(folder), Switches("i"));
+    SetWithCaret(*notes, QStringLiteral("你好|"));
+    TypeKeys(notes, QStringLiteral(","));
+    QCOMPARE(WithCaret(*notes), QStringLiteral("你好,|"));
+}
+
+void TestPunctuationTyping::toolsMenuTellsWhenNotStored()
+{
+    // No data folder to write into: the writer is told, and the switch holds for this run.
+    QTemporaryDir home;
+    const QString folder = home.path() + u'/';
+    RecordingPageHost host;
+    CNovelWorkspace workspace(folder, &host.window);
+    QMenu menu;
+    workspace.AddToolsEntries(&menu, &host);
+    MessageBoxAnswerer answerer;
+    menu.findChild<QMenu*>(QStringLiteral("writingAid"))->actions().at(0)->trigger();
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts.at(0).contains(QStringLiteral("写作助手")),
+             qPrintable(answerer.texts.at(0)));
+    QCOMPARE(CWritingAid::ForFolder(folder)->Settings(), Switches("p"));
 }
 
 QTEST_MAIN(TestPunctuationTyping)
