@@ -6,9 +6,9 @@
 // change, over and over.
 
 #include "RatioReporter.h"
-#include "base/TextCodec.h"
 #include "novel/WritingAidSettings.h"
 #include "novelui/PunctuationTyping.h"
+#include "support/LibraryInputs.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -28,17 +28,6 @@ namespace
 {
 
 constexpr double kKeystrokeGoal = 1.1;
-
-QString Chapter(qsizetype bytes)
-{
-    const QString paragraph =
-        QStringLiteral("　　夜色渐深，长街上只剩下零星的灯火。他握紧手中的剑，望向远处的城楼。\n");
-    QString text;
-    const qsizetype each = TextCodec::FileByteCount(paragraph);
-    while (text.size() / paragraph.size() * each < bytes)
-        text += paragraph;
-    return text;
-}
 
 // One keystroke: a key with its text (Enter: Qt::Key_Return), or an input method's commit.
 struct Stroke {
@@ -162,8 +151,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    const QString chapter = Chapter(1024 * 1024);
-    // A sentence with a quotation: the opening quote pairs, the closing one steps over.
+    const QString chapter = LibraryInputs::ChapterText(1024 * 1024);
     // Sentences with a quotation (the opening quote pairs, the closing one steps over), each
     // a paragraph of its own, so that paragraphs keep a novel's length however long it runs.
     const auto key = [](const char* text) {
