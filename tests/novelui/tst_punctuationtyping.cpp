@@ -147,6 +147,14 @@ void TestPunctuationTyping::typing_data()
                                          << "好|"
                                          << ",.!?:;"
                                          << "好，。！？：；|";
+    QTest::newRow("after han beyond the first plane") << "w"
+                                                      << "𠀀|"
+                                                      << ","
+                                                      << "𠀀，|";
+    // Only the text around the caret is read, however long the paragraph.
+    QTest::newRow("paragraph longer than what is read")
+        << "pw" << QString(20000, u'好') + u'|' << ",\""
+        << QString(20000, u'好') + QStringLiteral("，“|”");
     QTest::newRow("mark inside a paragraph") << "w"
                                              << "你好|世界"
                                              << ","
