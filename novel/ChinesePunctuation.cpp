@@ -214,6 +214,16 @@ QVarLengthArray<QuoteMark, 16> QuoteMarks(QStringView text)
     return marks;
 }
 
+// The other mark of the pair in which `mark` is the `side` one; null when it is none.
+QChar PartnerOf(QChar mark, QChar Pair::*side, QChar Pair::*other)
+{
+    for (const Pair& pair : Pairs()) {
+        if (pair.*side == mark)
+            return pair.*other;
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsHan(char32_t c)
@@ -260,20 +270,12 @@ const QList<Pair>& Pairs()
 
 QChar ClosingOf(QChar open)
 {
-    for (const Pair& pair : Pairs()) {
-        if (pair.open == open)
-            return pair.close;
-    }
-    return {};
+    return PartnerOf(open, &Pair::open, &Pair::close);
 }
 
 QChar OpeningOf(QChar close)
 {
-    for (const Pair& pair : Pairs()) {
-        if (pair.close == close)
-            return pair.open;
-    }
-    return {};
+    return PartnerOf(close, &Pair::close, &Pair::open);
 }
 
 bool operator==(const Edit& a, const Edit& b)

@@ -1,19 +1,13 @@
 #include "novel/WordCount.h"
 
 #include "base/WorkProgress.h"
+#include "novel/ChinesePunctuation.h"
 #include "novel/NovelStore.h"
 
 #include <QChar>
 
 namespace
 {
-
-// Han ideographs of every block (the extensions beyond the first plane included), and the
-// ideographic zero 〇, which writers use as a digit.
-bool IsHan(char32_t c)
-{
-    return c == 0x3007 || QChar::script(c) == QChar::Script_Han;
-}
 
 bool IsBlank(char32_t c)
 {
@@ -43,7 +37,7 @@ qsizetype Count(QStringView text, Rule rule)
                 ++count;
             continue;
         }
-        if (IsHan(c)) {
+        if (ChinesePunctuation::IsHan(c)) {
             ++count;
             inRun = false;
         } else if (QChar::isLetterOrNumber(c)) {

@@ -2,8 +2,10 @@
 
 #include "controls/SkinButton.h"
 #include "novel/JournalKeeper.h"
+#include "novel/WritingAid.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/PageDecor.h"
+#include "novelui/PunctuationTyping.h"
 #include "novelui/TextEdits.h"
 
 #include <QCloseEvent>
@@ -23,6 +25,7 @@ CNotesDlg::CNotesDlg(CNovelStore& store, QWidget* owner, const QString& programF
     resize(474, 460);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CPunctuationTyping::Attach(m_edit, CWritingAid::ForFolder(programFolder));
     connect(m_save, &QAbstractButton::clicked, this, &CNotesDlg::SaveNotebook);
     m_journal = new CJournalKeeper(
         programFolder,

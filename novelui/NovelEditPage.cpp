@@ -7,6 +7,7 @@
 #include "novel/JournalKeeper.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelNames.h"
+#include "novel/WritingAid.h"
 #include "novelui/AutoSaveDlg.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterHistoryActions.h"
@@ -20,6 +21,7 @@
 #include "novelui/PageDecor.h"
 #include "novelui/PageHost.h"
 #include "novelui/PublishCheckDlg.h"
+#include "novelui/PunctuationTyping.h"
 #include "novelui/SearchReplaceDlg.h"
 #include "novelui/TextEdits.h"
 #include "novelui/WordCountField.h"
@@ -89,6 +91,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     m_chapterName->setValidator(new CNameValidator(m_chapterName));
     m_chapterText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_chapterText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CPunctuationTyping::Attach(m_chapterText, CWritingAid::ForFolder(programFolder));
     QPalette statusColours = m_status->palette();
     statusColours.setColor(QPalette::WindowText, QColor(48, 96, 144));
     m_status->setPalette(statusColours);

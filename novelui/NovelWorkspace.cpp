@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "novel/GoalTracker.h"
+#include "novel/WritingAid.h"
 #include "novelui/ExportDlg.h"
 #include "novelui/GoalDlg.h"
 #include "novelui/GoalProgressLabel.h"
@@ -15,6 +16,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <utility>
 
 CNovelWorkspace::CNovelWorkspace(const QString& programFolder, QWidget* owner)
     : m_programFolder(programFolder), m_notes(programFolder, owner)
@@ -45,6 +48,39 @@ void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
     menu->addAction(QStringLiteral("导出TXT…"), menu, [this, host] { ShowExportDialog(host); });
     menu->addAction(QStringLiteral("字数与每日目标…"), menu,
                     [this, host] { ShowGoalDialog(host); });
+    AddWritingAidMenu(menu, host);
+}
+
+void CNovelWorkspace::AddWritingAidMenu(QMenu* menu, IPageHost* host)
+{
+    CWritingAid* aid = CWritingAid::ForFolder(m_programFolder);
+    QMenu* aids = menu->addMenu(QStringLiteral("写作助手"));
+    aids->setObjectName(QStringLiteral("writingAid"));
+    using Switch = bool WritingAidSettings::*;
+    const std::pair<const char16_t*, Switch> switches[] = {
+        {u"成对标点", &WritingAidSettings::pairs},
+        {u"中文标点", &WritingAidSettings::width},
+        {u"段首缩进", &WritingAidSettings::indent},
+    };
+    for (const auto& [text, on] : switches) {
+        QAction* action = aids->addAction(QString::fromUtf16(text));
+        action->setCheckable(true);
+        action->setChecked(aid->Settings().*on);
+        QObject::connect(action, &QAction::toggled, aids, [aid, host, on = on](bool checked) {
+            WritingAidSettings settings = aid->Settings();
+            settings.*on = checked;
+            if (const FileResult written = aid->SetSettings(settings); !written)
+                QMessageBox::warning(
+                    host->DialogParent(), QStringLiteral("Scribora"),
+                    PageDecor::FailureText(QStringLiteral("保存写作助手设置"), written));
+        });
+        // Another menu may have changed the switch since this one was made.
+        QObject::connect(aid, &CWritingAid::changed, action,
+                         [action, on = on](const WritingAidSettings& settings) {
+                             const QSignalBlocker quiet(action);
+                             action->setChecked(settings.*on);
+                         });
+    }
 }
 
 void CNovelWorkspace::ImportTxt(IPageHost* host)

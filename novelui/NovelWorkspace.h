@@ -23,13 +23,16 @@ public:
 
     CNotesWindows& Notes() { return m_notes; }
 
-    // The writer's tools in the tab strip's menu: import, export, 字数 and daily goal.
+    // The writer's tools in the tab strip's menu: import, export, 字数 and daily goal, and the
+    // switches of the writing aids.
     void AddToolsEntries(QMenu* menu, IPageHost* host);
     void ImportTxt(IPageHost* host);
     void ShowExportDialog(IPageHost* host);
     void ShowGoalDialog(IPageHost* host);
 
 private:
+    void AddWritingAidMenu(QMenu* menu, IPageHost* host);
+
     QString m_programFolder;
     CNotesWindows m_notes;
     QPointer<CNovelListPage> m_listPage;

@@ -1,0 +1,30 @@
+#include "novel/WritingAid.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+
+CWritingAid* CWritingAid::ForFolder(const QString& programFolder)
+{
+    static QHash<QString, QPointer<CWritingAid>> aids;
+    QPointer<CWritingAid>& aid = aids[programFolder];
+    if (!aid)
+        aid = new CWritingAid(programFolder, QCoreApplication::instance());
+    return aid;
+}
+
+CWritingAid::CWritingAid(const QString& programFolder, QObject* parent)
+    : QObject(parent), m_programFolder(programFolder),
+      m_settings(WritingAidSettings::Read(programFolder))
+{
+}
+
+FileResult CWritingAid::SetSettings(const WritingAidSettings& settings)
+{
+    const bool changedNow = settings != m_settings;
+    m_settings = settings;
+    const FileResult written = settings.Write(m_programFolder);
+    if (changedNow)
+        emit changed(m_settings);
+    return written;
+}
