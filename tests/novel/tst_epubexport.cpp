@@ -293,8 +293,13 @@ void TestEpubExport::chaptersAsTxtExportGivesThem()
     Library library;
     const QString id = library.Add(QStringLiteral("书"), kChapters);
     QVERIFY(!id.isEmpty());
+    // An editor's unsaved text of chapter 3 is exported instead of the stored one.
+    QStringList items;
+    QVERIFY(library.store.ReadChapterList(id, items));
+    const QHash<QString, QString> unsaved{
+        {items[2].section(u'\t', 1), QStringLiteral("　　改了。\n\n又改了。")}};
     QByteArray bytes;
-    QVERIFY(EpubExport::ExportNovel(library.store, id, {first, last}, {}, bytes));
+    QVERIFY(EpubExport::ExportNovel(library.store, id, {first, last}, {}, bytes, unsaved));
     const QList<Entry> entries = Entries(bytes);
     QCOMPARE(
         ElementTexts(EntryBytes(entries, QStringLiteral("OEBPS/nav.xhtml")), QStringLiteral("a")),
@@ -304,7 +309,9 @@ void TestEpubExport::chaptersAsTxtExportGivesThem()
     // chapter pages hold.
     QByteArray txt;
     QVERIFY(TxtExport::ExportNovel(library.store, id, {first, last},
-                                   {TxtExport::Encoding::Utf8, TxtExport::LineEnd::Lf}, txt));
+                                   {TxtExport::Encoding::Utf8, TxtExport::LineEnd::Lf}, txt,
+                                   unsaved));
+    QCOMPARE(txt.contains("又改了。"), first <= 3 && (last == 0 || last >= 3));
     QStringList txtParagraphs;
     QStringList txtHeadings;
     for (const QString& line : QString::fromUtf8(txt).split(u'\n', Qt::SkipEmptyParts)) {
