@@ -10,6 +10,7 @@
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
 #include "support/TestFiles.h"
+#include "support/ZipEntries.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
-#include <zip.h>
 
 namespace
 {
@@ -58,52 +58,6 @@ const QList<TxtImport::Chapter> kChapters{
     {QStringLiteral("初见"), QStringLiteral("甲\r\n乙")},
     {QStringLiteral("再见"), QStringLiteral("丙")},
     {QStringLiteral("第十回 三见"), QStringLiteral("丁")}};
-
-struct Entry {
-    QString name;
-    QByteArray bytes;
-    bool stored = false;
-};
-
-// The archive's entries in their order, read with libzip as a reading system would.
-QList<Entry> Entries(const QByteArray& archive)
-{
-    QList<Entry> entries;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t* zip =
-        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!zip) {
-        zip_source_free(source);
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
-        Entry entry{QString::fromUtf8(stat.name), QByteArray(qsizetype(stat.size), '\0'),
-                    stat.comp_method == ZIP_CM_STORE};
-        zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!file || zip_fread(file, entry.bytes.data(), stat.size) != zip_int64_t(stat.size))
-            entry.bytes = "(unreadable)";
-        if (file)
-            zip_fclose(file);
-        entries.append(entry);
-    }
-    zip_discard(zip);
-    return entries;
-}
-
-QByteArray EntryBytes(const QList<Entry>& entries, const QString& name)
-{
-    for (const Entry& entry : entries) {
-        if (entry.name == name)
-            return entry.bytes;
-    }
-    return {};
-}
 
 // The text of every element with this local name, in document order.
 QStringList ElementTexts(const QByteArray& xml, const QString& name)
@@ -193,13 +147,13 @@ void TestEpubExport::archiveLayout()
     QCOMPARE(bytes.mid(26, 4), QByteArray("\x08\x00\x00\x00", 4));
     QCOMPARE(bytes.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
 
-    const QList<Entry> entries = Entries(bytes);
+    const QList<ZipEntries::Entry> entries = ZipEntries::Read(bytes);
     QVERIFY(!entries.isEmpty());
     QCOMPARE(entries[0].name, QStringLiteral("mimetype"));
     QVERIFY(entries[0].stored);
     QCOMPARE(entries[0].bytes, QByteArray("application/epub+zip"));
     QStringList names;
-    for (const Entry& entry : entries)
+    for (const ZipEntries::Entry& entry : entries)
         names << entry.name;
     names.sort();
     QCOMPARE(names,
@@ -207,10 +161,11 @@ void TestEpubExport::archiveLayout()
                           "OEBPS/chapter3.xhtml", "OEBPS/chapter4.xhtml", "OEBPS/content.opf",
                           "OEBPS/cover.png", "OEBPS/cover.xhtml", "OEBPS/nav.xhtml",
                           "OEBPS/style.css", "mimetype"}));
-    QCOMPARE(Attributes(EntryBytes(entries, QStringLiteral("META-INF/container.xml")),
+    QCOMPARE(Attributes(ZipEntries::Bytes(entries, QStringLiteral("META-INF/container.xml")),
                         QStringLiteral("rootfile"), QStringLiteral("full-path")),
              QStringList{QStringLiteral("OEBPS/content.opf")});
-    QCOMPARE(EntryBytes(entries, QStringLiteral("OEBPS/cover.png")), TestFiles::Bytes(cover));
+    QCOMPARE(ZipEntries::Bytes(entries, QStringLiteral("OEBPS/cover.png")),
+             TestFiles::Bytes(cover));
 }
 
 void TestEpubExport::packageMetadata()
@@ -224,7 +179,7 @@ void TestEpubExport::packageMetadata()
         QByteArray bytes;
         if (!EpubExport::ExportNovel(library.store, id, range, options, bytes))
             return QByteArray();
-        return EntryBytes(Entries(bytes), QStringLiteral("OEBPS/content.opf"));
+        return ZipEntries::Bytes(ZipEntries::Read(bytes), QStringLiteral("OEBPS/content.opf"));
     };
     const QByteArray opf = opfOf({}, {QStringLiteral("  某 人\n"), cover, kMade});
     QVERIFY(!opf.isEmpty());
@@ -300,10 +255,10 @@ void TestEpubExport::chaptersAsTxtExportGivesThem()
         {items[2].section(u'\t', 1), QStringLiteral("　　改了。\n\n又改了。")}};
     QByteArray bytes;
     QVERIFY(EpubExport::ExportNovel(library.store, id, {first, last}, {}, bytes, unsaved));
-    const QList<Entry> entries = Entries(bytes);
-    QCOMPARE(
-        ElementTexts(EntryBytes(entries, QStringLiteral("OEBPS/nav.xhtml")), QStringLiteral("a")),
-        headings);
+    const QList<ZipEntries::Entry> entries = ZipEntries::Read(bytes);
+    QCOMPARE(ElementTexts(ZipEntries::Bytes(entries, QStringLiteral("OEBPS/nav.xhtml")),
+                          QStringLiteral("a")),
+             headings);
 
     // The TXT export of the same range, split back into headings and paragraphs, is what the
     // chapter pages hold.
@@ -324,15 +279,17 @@ void TestEpubExport::chaptersAsTxtExportGivesThem()
     QStringList pageHeadings;
     QStringList pageParagraphs;
     for (int i = 1; i <= headings.size(); ++i) {
-        const QByteArray page = EntryBytes(entries, QStringLiteral("OEBPS/chapter%1.xhtml").arg(i));
+        const QByteArray page =
+            ZipEntries::Bytes(entries, QStringLiteral("OEBPS/chapter%1.xhtml").arg(i));
         pageHeadings << ElementTexts(page, QStringLiteral("h2"));
         QCOMPARE(ElementTexts(page, QStringLiteral("title")), ElementTexts(page, "h2"));
         pageParagraphs << ElementTexts(page, QStringLiteral("p"));
     }
     QCOMPARE(pageHeadings, headings);
     QCOMPARE(pageParagraphs, txtParagraphs);
-    QVERIFY(EntryBytes(entries, QStringLiteral("OEBPS/chapter%1.xhtml").arg(headings.size() + 1))
-                .isEmpty());
+    QVERIFY(
+        ZipEntries::Bytes(entries, QStringLiteral("OEBPS/chapter%1.xhtml").arg(headings.size() + 1))
+            .isEmpty());
 }
 
 void TestEpubExport::escapesText_data()
@@ -371,7 +328,8 @@ void TestEpubExport::escapesText()
     QVERIFY(!id.isEmpty());
     QByteArray bytes;
     QVERIFY(EpubExport::ExportNovel(library.store, id, {}, {}, bytes));
-    const QByteArray page = EntryBytes(Entries(bytes), QStringLiteral("OEBPS/chapter1.xhtml"));
+    const QByteArray page =
+        ZipEntries::Bytes(ZipEntries::Read(bytes), QStringLiteral("OEBPS/chapter1.xhtml"));
     const QStringList paragraphs = ElementTexts(page, QStringLiteral("p"));
     QVERIFY2(!paragraphs.join(QString()).startsWith(QStringLiteral("XML error")),
              qPrintable(paragraphs.join(u'|')));
