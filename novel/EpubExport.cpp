@@ -7,8 +7,8 @@
 #include "novel/NovelStore.h"
 
 #include <QUuid>
+#include <deque>
 #include <memory>
-#include <vector>
 #include <zip.h>
 
 namespace
@@ -169,9 +169,13 @@ int CancelRequested(zip_t*, void* progress)
 class CArchiveInMemory
 {
 public:
+    CArchiveInMemory() { zip_error_init(&m_error); }
+    ~CArchiveInMemory() { zip_error_fini(&m_error); }
+    CArchiveInMemory(const CArchiveInMemory&) = delete;
+    CArchiveInMemory& operator=(const CArchiveInMemory&) = delete;
+
     bool Open()
     {
-        zip_error_init(&m_error);
         m_source.reset(zip_source_buffer_create(nullptr, 0, 0, &m_error));
         if (!m_source)
             return false;
@@ -234,8 +238,6 @@ public:
     bool Cancelled() const { return zip_error_code_zip(&m_error) == ZIP_ER_CANCELLED; }
     QString Error() { return QString::fromLocal8Bit(zip_error_strerror(&m_error)); }
 
-    ~CArchiveInMemory() { zip_error_fini(&m_error); }
-
 private:
     bool Failed()
     {
@@ -245,9 +247,10 @@ private:
     }
 
     zip_error_t m_error;
+    // Declared first so that the bytes outlive the archive that points into them.
+    std::deque<QByteArray> m_held;
     std::unique_ptr<zip_source_t, SourceFree> m_source;
     std::unique_ptr<zip_t, ArchiveDiscard> m_archive;
-    std::vector<QByteArray> m_held;
 };
 
 FileResult Cancelled()

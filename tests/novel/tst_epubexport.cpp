@@ -9,6 +9,7 @@
 #include "novel/NovelStore.h"
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
+#include "support/CancelAfter.h"
 #include "support/TestFiles.h"
 #include "support/ZipEntries.h"
 
@@ -94,20 +95,6 @@ QByteArray Picture(const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-// Cancels progress from another thread once the work has taken this many steps, as the window
-// does when the writer presses 取消 while the work runs.
-std::unique_ptr<QThread> CancelAfter(CWorkProgress& progress, qint64 steps)
-{
-    std::unique_ptr<QThread> thread(QThread::create([&progress, steps] {
-        QDeadlineTimer limit(30000);
-        while (progress.Done() < steps && !limit.hasExpired())
-            QThread::usleep(50);
-        progress.Cancel();
-    }));
-    thread->start();
-    return thread;
 }
 
 } // namespace
