@@ -4,6 +4,8 @@
 #include "base/AtomicFile.h"
 #include "base/FileNames.h"
 #include "base/WorkProgress.h"
+#include "novel/EpubExport.h"
+#include "novel/EpubSettings.h"
 #include "novel/ExportTarget.h"
 #include "novel/LibraryLock.h"
 #include "novel/NovelIndex.h"
@@ -46,9 +48,10 @@ struct Options {
         QStringLiteral("import"),
         QStringLiteral("把 TXT 小说导入小说库，输出名称、编号和章节数（以 TAB 分隔）。"),
         QStringLiteral("FILE")};
-    QCommandLineOption exportNovel{QStringLiteral("export"),
-                                   QStringLiteral("把小说（名称或编号）导出为 TXT 文件 OUT。"),
-                                   QStringLiteral("NAME-OR-ID")};
+    QCommandLineOption exportNovel{
+        QStringLiteral("export"),
+        QStringLiteral("把小说（名称或编号）导出为 TXT 文件或 EPUB 电子书 OUT（见 --format）。"),
+        QStringLiteral("NAME-OR-ID")};
     QCommandLineOption check{
         QStringLiteral("check"),
         QStringLiteral("发布前检查小说（名称或编号）的敏感词、错别字、重复和排版：每处问题一行，"
@@ -63,10 +66,20 @@ struct Options {
         QStringLiteral("encoding"),
         QStringLiteral(
             "导入：utf-8、utf-8-bom、utf-16、utf-16le、utf-16be 或 gb18030（默认自动识别）；"
-            "导出：utf-8（默认）或 gb18030。"),
+            "导出 TXT：utf-8（默认）或 gb18030。"),
         QStringLiteral("E")};
-    QCommandLineOption eol{QStringLiteral("eol"), QStringLiteral("导出的换行：crlf（默认）或 lf。"),
+    QCommandLineOption eol{QStringLiteral("eol"),
+                           QStringLiteral("导出 TXT 的换行：crlf（默认）或 lf。"),
                            QStringLiteral("crlf|lf")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("导出的格式：txt（默认）或 epub。"),
+                              QStringLiteral("txt|epub")};
+    QCommandLineOption author{QStringLiteral("author"),
+                              QStringLiteral("EPUB 的作者名（默认用导出对话框记住的作者名）。"),
+                              QStringLiteral("NAME")};
+    QCommandLineOption cover{QStringLiteral("cover"),
+                             QStringLiteral("EPUB 的封面图片，JPEG 或 PNG 文件。"),
+                             QStringLiteral("FILE")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("显示这些选项。")};
 };
@@ -157,6 +170,24 @@ int Export(const QCommandLineParser& parser, const Options& options, const QStri
         err << QStringLiteral("scribora: --export 需要一个输出文件 OUT") << Qt::endl;
         return kUsage;
     }
+    const QString formatName = parser.value(options.format).trimmed().toLower();
+    if (parser.isSet(options.format) && formatName != QLatin1String("txt") &&
+        formatName != QLatin1String("epub")) {
+        err << QStringLiteral("scribora: 不认识的格式 %1（txt 或 epub）")
+                   .arg(parser.value(options.format))
+            << Qt::endl;
+        return kUsage;
+    }
+    const bool epub = formatName == QLatin1String("epub");
+    if (epub && (parser.isSet(options.encoding) || parser.isSet(options.eol))) {
+        err << QStringLiteral("scribora: --encoding 和 --eol 只用于 TXT，不能与 --format epub 同用")
+            << Qt::endl;
+        return kUsage;
+    }
+    if (!epub && (parser.isSet(options.author) || parser.isSet(options.cover))) {
+        err << QStringLiteral("scribora: --author 和 --cover 只用于 --format epub") << Qt::endl;
+        return kUsage;
+    }
     TxtExport::Range range;
     TxtExport::Options format;
     if ((parser.isSet(options.chapters) &&
@@ -187,8 +218,15 @@ int Export(const QCommandLineParser& parser, const Options& options, const QStri
     QByteArray bytes;
     FileResult made;
     err.flush();
+    const EpubExport::Options book{parser.isSet(options.author)
+                                       ? parser.value(options.author)
+                                       : EpubSettings::Read(programFolder).author,
+                                   parser.value(options.cover),
+                                   {}};
     TerminalProgress::Run(QStringLiteral("导出"), [&](CWorkProgress& progress) {
-        made = TxtExport::ExportNovel(store, ids.first(), range, format, bytes, {}, &progress);
+        made =
+            epub ? EpubExport::ExportNovel(store, ids.first(), range, book, bytes, {}, &progress)
+                 : TxtExport::ExportNovel(store, ids.first(), range, format, bytes, {}, &progress);
     });
     if (!made)
         return Fail(err, QStringLiteral("导出失败：") + Describe(made));
@@ -302,10 +340,11 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
     const Options options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Scribora：不开窗口导入或导出 TXT 小说，或做发布前检查。"
+        QStringLiteral("Scribora：不开窗口导入 TXT 小说，把小说导出为 TXT 或 EPUB，或做发布前检查。"
                        "有 Scribora 窗口打开这个小说库时拒绝运行。"));
     parser.addOptions({options.import, options.exportNovel, options.check, options.chapters,
-                       options.encoding, options.eol, options.help});
+                       options.format, options.author, options.cover, options.encoding, options.eol,
+                       options.help});
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("--export 写入的文件。"));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -324,7 +363,8 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
         out << parser.helpText().replace(
             QCoreApplication::translate("QCommandLineParser", "[options]"),
             QStringLiteral("--import FILE [--encoding E] | --check NAME-OR-ID [--chapters A-B] | "
-                           "--export NAME-OR-ID [--chapters A-B] [--encoding utf-8|gb18030] "
+                           "--export NAME-OR-ID [--chapters A-B] [--format txt|epub] "
+                           "[--author NAME] [--cover FILE] [--encoding utf-8|gb18030] "
                            "[--eol crlf|lf]"));
         out.flush();
         return kDone;

@@ -68,26 +68,34 @@ bool ParseLineEnd(QStringView text, LineEnd& lineEnd)
     return false;
 }
 
-QString FormatChapter(const QString& heading, QStringView text)
+QList<QStringView> Paragraphs(QStringView text)
 {
-    QString out = heading + u'\n';
-    out.reserve(text.size() + text.size() / 8 + heading.size() + 4);
+    QList<QStringView> paragraphs;
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
         while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
             ++end;
         const QStringView paragraph = ChapterHeadings::TrimBlanks(text.sliced(start, end - start));
-        if (!paragraph.isEmpty()) {
-            out += u'\n';
-            out += QStringLiteral("\u3000\u3000");
-            out += paragraph;
-            out += QStringLiteral("\n");
-        }
+        if (!paragraph.isEmpty())
+            paragraphs.append(paragraph);
         if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
             text[end + 1] == u'\n')
             ++end;
         start = end + 1;
+    }
+    return paragraphs;
+}
+
+QString FormatChapter(const QString& heading, QStringView text)
+{
+    QString out = heading + u'\n';
+    out.reserve(text.size() + text.size() / 8 + heading.size() + 4);
+    for (const QStringView paragraph : Paragraphs(text)) {
+        out += u'\n';
+        out += QStringLiteral("\u3000\u3000");
+        out += paragraph;
+        out += QStringLiteral("\n");
     }
     return out;
 }
@@ -151,17 +159,17 @@ FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<
     return FileResult::Success();
 }
 
-FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range& range,
-                       const Options& options, QByteArray& bytes,
-                       const QHash<QString, QString>& overrides, CWorkProgress* progress)
+FileResult ReadChapterRange(const CNovelStore& store, const QString& id, const Range& range,
+                            QList<Chapter>& chapters, int& numbered,
+                            const QHash<QString, QString>& overrides, CWorkProgress* progress)
 {
-    bytes.clear();
-    QList<Chapter> chapters;
+    numbered = 0;
     if (FileResult read = ReadNovelChapters(store, id, chapters, overrides, progress); !read)
         return read;
     const int count = static_cast<int>(chapters.size());
     const int last = range.last == 0 ? count : range.last;
     if (range.first < 1 || range.first > last || last > count) {
+        chapters.clear();
         return FileResult::Failure(store.NovelFolder(id),
                                    QStringLiteral("章节范围 %1-%2 超出了小说的章节数 %3。")
                                        .arg(range.first)
@@ -169,11 +177,24 @@ FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range&
                                        .arg(count));
     }
     // Chapters before the range keep their numbers: chapter 12 is "第12章" in any range.
-    int numbered = 0;
     for (int i = 0; i < range.first - 1; ++i)
         ChapterHeadings::ExportedName(chapters[i].name, numbered);
-    bytes = Encode(FormatChapters(chapters.mid(range.first - 1, last - range.first + 1), numbered),
-                   options);
+    chapters = chapters.mid(range.first - 1, last - range.first + 1);
+    return FileResult::Success();
+}
+
+FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range& range,
+                       const Options& options, QByteArray& bytes,
+                       const QHash<QString, QString>& overrides, CWorkProgress* progress)
+{
+    bytes.clear();
+    QList<Chapter> chapters;
+    int numbered = 0;
+    if (FileResult read =
+            ReadChapterRange(store, id, range, chapters, numbered, overrides, progress);
+        !read)
+        return read;
+    bytes = Encode(FormatChapters(chapters, numbered), options);
     return FileResult::Success();
 }
 

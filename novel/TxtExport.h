@@ -42,6 +42,9 @@ bool ParseRange(QStringView text, Range& range);
 bool ParseEncoding(QStringView text, Encoding& encoding);
 bool ParseLineEnd(QStringView text, LineEnd& lineEnd);
 
+// The paragraphs of a chapter's text: its lines without the blanks around them (ideographic
+// spaces included), empty lines left out. Views into text.
+QList<QStringView> Paragraphs(QStringView text);
 // One chapter with "\n" line ends: its heading line, a blank line, its paragraphs.
 QString FormatChapter(const QString& heading, QStringView text);
 // The chapters one after another, a blank line between them; numbered is how many chapters
@@ -60,6 +63,13 @@ QByteArray Encode(const QString& text, const Options& options);
 FileResult ReadNovelChapters(const CNovelStore& store, const QString& id, QList<Chapter>& chapters,
                              const QHash<QString, QString>& overrides = {},
                              CWorkProgress* progress = nullptr);
+// The chapters in range, read as ReadNovelChapters reads them; numbered is how many chapters
+// before the range were given a "第N章" prefix, for ChapterHeadings::ExportedName. A range
+// outside the novel fails.
+FileResult ReadChapterRange(const CNovelStore& store, const QString& id, const Range& range,
+                            QList<Chapter>& chapters, int& numbered,
+                            const QHash<QString, QString>& overrides = {},
+                            CWorkProgress* progress = nullptr);
 // The bytes of the export of a novel's chapters in range; a range outside the novel fails.
 FileResult ExportNovel(const CNovelStore& store, const QString& id, const Range& range,
                        const Options& options, QByteArray& bytes,

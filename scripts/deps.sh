@@ -17,6 +17,8 @@ packages=(
     qt6-declarative-dev qml6-module-qtwebengine qml6-module-qtquick qml6-module-qtqml
     qml6-module-qtqml-models qml6-module-qtqml-workerscript
     python3 libbenchmark-dev libxcb1-dev
+    # The EPUB export's tests check every book they make with it.
+    epubcheck
     clang libclang-rt-14-dev
 )
 # The Qt 6 front end of the input method framework, so that Chinese can be typed in every box,

@@ -8,6 +8,7 @@
 #include "novel/LibraryLock.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/ZipEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -113,6 +114,7 @@ private slots:
     void importsAndExports();
     void exportOptions_data();
     void exportOptions();
+    void exportsEpub();
     void failures_data();
     void failures();
     void ambiguousName();
@@ -165,8 +167,8 @@ void TestCommandLine::help()
     Home home;
     const Run run = home.Start({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
-    for (const char* option :
-         {"--import", "--export", "--check", "--chapters", "--encoding", "--eol", "OUT", "TAB"})
+    for (const char* option : {"--import", "--export", "--check", "--chapters", "--format",
+                               "--author", "--cover", "--encoding", "--eol", "OUT", "TAB"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
     // In Chinese, Qt's words included; the usage line names OUT once, at its end.
     QVERIFY2(run.out.startsWith(QStringLiteral("用法")), qPrintable(run.out));
@@ -230,6 +232,47 @@ void TestCommandLine::exportOptions()
     QCOMPARE(TestFiles::Bytes(out), bytes);
 }
 
+void TestCommandLine::exportsEpub()
+{
+    Home home;
+    QVERIFY(!home.Import(QStringLiteral("雨.txt"), kNovel.toUtf8()).isEmpty());
+    // The author the export dialog remembered, unless --author names another.
+    QVERIFY(TestFiles::Put(home.folder + "data/epub.ini",
+                           "[AUTHOR]\r\n" + QStringEncoder("GB18030").encode(u"南山客") + "\r\n"));
+    const QString cover = home.folder + QStringLiteral("封面.png");
+    QVERIFY(
+        TestFiles::Put(cover, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+                                                     "AAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElF"
+                                                     "TkSuQmCC")));
+    const QString out = home.folder + QStringLiteral("雨.epub");
+    for (const QStringList& options :
+         {QStringList{"--format", "epub", "--chapters", "2-"},
+          QStringList{"--format=EPUB", "--author", "<某> & 人", "--cover", cover}}) {
+        const Run run = home.Start(QStringList{"--export", "雨"} + options + QStringList{out});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.trimmed(), out);
+        const QList<ZipEntries::Entry> entries = ZipEntries::Read(TestFiles::Bytes(out));
+        QVERIFY(!entries.isEmpty());
+        QCOMPARE(entries[0].name, QStringLiteral("mimetype"));
+        const QString opf =
+            QString::fromUtf8(ZipEntries::Bytes(entries, QStringLiteral("OEBPS/content.opf")));
+        const QString nav =
+            QString::fromUtf8(ZipEntries::Bytes(entries, QStringLiteral("OEBPS/nav.xhtml")));
+        if (options.contains(QStringLiteral("--cover"))) {
+            QVERIFY2(opf.contains(QStringLiteral("<dc:creator id=\"author\">&lt;某&gt; &amp; 人<")),
+                     qPrintable(opf));
+            QCOMPARE(ZipEntries::Bytes(entries, QStringLiteral("OEBPS/cover.png")),
+                     TestFiles::Bytes(cover));
+            QVERIFY(nav.contains(QStringLiteral("第一章 风起")));
+        } else {
+            QVERIFY2(opf.contains(QStringLiteral(">南山客</dc:creator>")), qPrintable(opf));
+            QVERIFY(!nav.contains(QStringLiteral("第一章 风起")));
+            QVERIFY(nav.contains(QStringLiteral("第二章 雨落")) &&
+                    nav.contains(QStringLiteral("尾声")));
+        }
+    }
+}
+
 void TestCommandLine::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -256,6 +299,25 @@ void TestCommandLine::failures_data()
         << QStringList{"--import", "@gb.txt", "--frobnicate"} << 2 << "--frobnicate";
     QTest::newRow("mistyped option alone")
         << QStringList{"--exprot", "书", "@out.txt"} << 2 << "没有选项 --exprot";
+    QTest::newRow("unknown format")
+        << QStringList{"--export", "书", "--format", "pdf", "@out.txt"} << 2 << "pdf";
+    QTest::newRow("epub with encoding")
+        << QStringList{"--export", "书", "--format", "epub", "--encoding", "gb18030", "@out.txt"}
+        << 2 << "--encoding";
+    QTest::newRow("epub with line ends")
+        << QStringList{"--export", "书", "--format=epub", "--eol", "lf", "@out.txt"} << 2
+        << "--eol";
+    QTest::newRow("author for txt")
+        << QStringList{"--export", "书", "--author", "某人", "@out.txt"} << 2 << "--author";
+    QTest::newRow("cover for txt")
+        << QStringList{"--export", "书", "--format", "txt", "--cover", "@gb.txt", "@out.txt"} << 2
+        << "--cover";
+    QTest::newRow("cover no picture")
+        << QStringList{"--export", "书", "--format", "epub", "--cover", "@gb.txt", "@out.txt"} << 1
+        << "JPEG 或 PNG";
+    QTest::newRow("cover missing")
+        << QStringList{"--export", "书", "--format", "epub", "--cover", "@无.png", "@out.txt"} << 1
+        << "无.png";
 }
 
 void TestCommandLine::failures()

@@ -16,6 +16,7 @@
 #include "novel/TxtExport.h"
 #include "novel/TxtImport.h"
 #include "novel/WordCount.h"
+#include "support/CancelAfter.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -65,20 +66,6 @@ const QString kNovel = QStringLiteral("书名页\n作者：某人\n\n"
                                       "序章\n开篇\n"
                                       "楔子：开端\n开端\n"
                                       "第一回合他就输了。\n");
-
-// Cancels progress from another thread once the work has taken this many steps, as the window
-// does when the writer presses 取消 while the work runs.
-std::unique_ptr<QThread> CancelAfter(CWorkProgress& progress, qint64 steps)
-{
-    std::unique_ptr<QThread> thread(QThread::create([&progress, steps] {
-        QDeadlineTimer limit(30000);
-        while (progress.Done() < steps && !limit.hasExpired())
-            QThread::usleep(50);
-        progress.Cancel();
-    }));
-    thread->start();
-    return thread;
-}
 
 QList<TxtImport::Chapter> ManyChapters(int count)
 {

@@ -102,6 +102,7 @@ private slots:
     void init();
     void cleanup();
     void importAnswersAndCancels();
+    void exportAnswersAndCancels_data();
     void exportAnswersAndCancels();
     void backupAnswersAndCancels();
     void searchAnswersAndStops();
@@ -171,10 +172,19 @@ void TestLongWork::importAnswersAndCancels()
     QCOMPARE(m_host->list->Index().Count(), 1);
 }
 
+void TestLongWork::exportAnswersAndCancels_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("txt") << QStringLiteral("TXT");
+    QTest::newRow("epub") << QStringLiteral("EPUB");
+}
+
 void TestLongWork::exportAnswersAndCancels()
 {
-    const QString out = m_dir.path() + QStringLiteral("/out.txt");
+    QFETCH(QString, format);
+    const QString out = m_dir.path() + QStringLiteral("/out.") + format.toLower();
     CExportDlg dialog(m_folder, kNovelId, {}, &m_host->window);
+    dialog.FormatList()->setCurrentText(format);
     dialog.FileBox()->setText(out);
     dialog.show();
     QSignalSpy done(&dialog, &CExportDlg::exportDone);
@@ -189,7 +199,15 @@ void TestLongWork::exportAnswersAndCancels()
     QVERIFY(dialog.Export());
     QVERIFY(done.wait(30000));
     QCOMPARE(done.at(1).at(0).toBool(), true);
-    QVERIFY(QFileInfo(out).size() > kChapters * kChapterBytes / 2);
+    if (format == QStringLiteral("EPUB")) {
+        QFile book(out);
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        QCOMPARE(book.read(58).mid(30), QByteArray("mimetypeapplication/epub+zip"));
+        // Compressed, but every chapter is in it.
+        QVERIFY(book.size() > kChapters * 1024);
+    } else {
+        QVERIFY(QFileInfo(out).size() > kChapters * kChapterBytes / 2);
+    }
     QFile::remove(out);
 }
 

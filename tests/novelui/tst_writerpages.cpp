@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,9 +108,12 @@ private slots:
     void importFailureAddsNothing();
     void importDialogProposesBookTitle();
     void exportDialogWritesFile();
+    void exportDialogWritesEpub();
 
 private:
     CNovelEditPage* NewPage();
+    // kNovel imported through the import dialog; its id.
+    QString ImportNovel();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
@@ -330,17 +334,21 @@ bool ExportToEnd(CExportDlg& dialog)
 
 } // namespace
 
+QString TestWriterPages::ImportNovel()
+{
+    CImportDlg importer(m_folder, m_host->list->Index(), QStringLiteral("/x/书.txt"),
+                        kNovel.toUtf8());
+    QSignalSpy done(&importer, &CImportDlg::importDone);
+    if (!QTest::qWaitFor([&] { return !importer.Working(); }, 10000) || !importer.Import() ||
+        !done.wait())
+        return QString();
+    return m_host->list->Index().Record(0).Id();
+}
+
 void TestWriterPages::exportDialogWritesFile()
 {
-    {
-        CImportDlg importer(m_folder, m_host->list->Index(), QStringLiteral("/x/书.txt"),
-                            kNovel.toUtf8());
-        QTRY_VERIFY(!importer.Working());
-        QSignalSpy done(&importer, &CImportDlg::importDone);
-        QVERIFY(importer.Import());
-        QVERIFY(done.wait());
-    }
-    const QString id = m_host->list->Index().Record(0).Id();
+    const QString id = ImportNovel();
+    QVERIFY(!id.isEmpty());
     QStringList items;
     QVERIFY(CNovelStore(m_folder).ReadChapterList(id, items));
     const QHash<QString, QString> unsaved{{items[1].section(u'\t', 1), QStringLiteral("改了。")}};
@@ -390,6 +398,55 @@ void TestWriterPages::exportDialogWritesFile()
         QCOMPARE(yes.texts.size(), 1);
     }
     QCOMPARE(TestFiles::Bytes(m_folder + "xsdata/xs.ini"), index);
+}
+
+void TestWriterPages::exportDialogWritesEpub()
+{
+    const QString id = ImportNovel();
+    QVERIFY(!id.isEmpty());
+    {
+        CExportDlg dialog(m_folder, id, {});
+        QVERIFY(dialog.FileBox()->text().endsWith(QStringLiteral("/书.txt")));
+        QVERIFY(!dialog.AuthorBox()->isEnabled());
+        dialog.FormatList()->setCurrentText(QStringLiteral("EPUB"));
+        // TXT's own choices are off, the book's on, and the file name follows the format.
+        QVERIFY(!dialog.EncodingList()->isEnabled());
+        QVERIFY(!dialog.LineEndList()->isEnabled());
+        QVERIFY(dialog.AuthorBox()->isEnabled() && dialog.CoverBox()->isEnabled());
+        QVERIFY(dialog.FileBox()->text().endsWith(QStringLiteral("/书.epub")));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("导出EPUB"));
+
+        // A cover that is no picture is reported; nothing is written and the dialog stays.
+        const QString out = m_folder + QStringLiteral("书.epub");
+        dialog.FileBox()->setText(out);
+        dialog.AuthorBox()->setText(QStringLiteral("南山客"));
+        QVERIFY(TestFiles::Put(m_folder + QStringLiteral("cover.png"), "not a picture"));
+        dialog.CoverBox()->setText(m_folder + QStringLiteral("cover.png"));
+        {
+            BoxCloser closer;
+            QVERIFY(!ExportToEnd(dialog));
+            QCOMPARE(closer.texts.size(), 1);
+            QVERIFY2(closer.texts[0].contains(QStringLiteral("JPEG 或 PNG")),
+                     qPrintable(closer.texts[0]));
+        }
+        QVERIFY(!QFile::exists(out));
+        QImage picture(40, 60, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(m_folder + QStringLiteral("cover.png"), "PNG"));
+        QVERIFY(ExportToEnd(dialog));
+        const QByteArray book = TestFiles::Bytes(out);
+        QCOMPARE(book.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
+        QVERIFY(book.contains("OEBPS/cover.png"));
+
+        // Back to TXT, the TXT choices come back on, with the range as it was.
+        dialog.FormatList()->setCurrentText(QStringLiteral("TXT"));
+        QVERIFY(dialog.EncodingList()->isEnabled() && !dialog.AuthorBox()->isEnabled());
+        QVERIFY(!dialog.FirstChapter()->isEnabled());
+        QVERIFY(dialog.FileBox()->text().endsWith(QStringLiteral("/书.txt")));
+    }
+    // The author is remembered for the next book.
+    CExportDlg again(m_folder, id, {});
+    QCOMPARE(again.AuthorBox()->text(), QStringLiteral("南山客"));
 }
 
 QTEST_MAIN(TestWriterPages)
