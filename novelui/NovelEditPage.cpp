@@ -22,9 +22,11 @@
 #include "novelui/PageHost.h"
 #include "novelui/PublishCheckDlg.h"
 #include "novelui/PunctuationTyping.h"
+#include "novelui/RoomTargetDlg.h"
 #include "novelui/SearchReplaceDlg.h"
 #include "novelui/TextEdits.h"
 #include "novelui/WordCountField.h"
+#include "novelui/WritingRoom.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 #include "platform/HeapTrim.h"
@@ -161,10 +163,24 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
         find->setContext(Qt::WidgetWithChildrenShortcut);
         connect(find, &QShortcut::activated, this, &CNovelEditPage::ShowSearchDialog);
     }
+    // On the text box itself, so it goes into the room with it: there it asks to leave.
+    auto* room = new QShortcut(QKeySequence(Qt::Key_F11), m_chapterText);
+    room->setContext(Qt::WidgetShortcut);
+    connect(room, &QShortcut::activated, this, [this] {
+        if (m_room)
+            m_room->RequestLeave();
+        else
+            AskWritingRoom();
+    });
 }
 
 CNovelEditPage::~CNovelEditPage()
 {
+    // The room holds the page's text box, which goes back before the page's parts go.
+    if (m_room) {
+        m_room->LeaveNow();
+        delete m_room;
+    }
     // A page goes only when saved or when the writer chose not to save.
     m_journal->Clear();
 }
@@ -493,6 +509,9 @@ void CNovelEditPage::ShowTextMenu(const QPoint& at)
     QAction* history =
         menu->addAction(QStringLiteral("历史版本..."), this, &CNovelEditPage::ShowHistoryDialog);
     history->setEnabled(!m_chapters->CurrentId().isEmpty());
+    QAction* room =
+        menu->addAction(QStringLiteral("进入小黑屋…\tF11"), this, &CNovelEditPage::AskWritingRoom);
+    room->setEnabled(!m_room && !m_chapters->CurrentId().isEmpty());
     menu->exec(m_chapterText->viewport()->mapToGlobal(at));
     delete menu;
 }
@@ -521,6 +540,41 @@ CPublishCheckDlg* CNovelEditPage::ShowPublishCheck()
     }
     m_publishCheck->Start();
     return m_publishCheck;
+}
+
+void CNovelEditPage::AskWritingRoom()
+{
+    if (m_room || m_chapters->CurrentId().isEmpty())
+        return;
+    CRoomTargetDlg dialog(RoomSettings::Read(m_programFolder), m_host->DialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const RoomSettings settings = dialog.Settings();
+    // Not remembered is no reason to stay out of the room.
+    if (const FileResult written = settings.Write(m_programFolder); !written)
+        TellFailure(QStringLiteral("保存小黑屋设置"), written);
+    OpenWritingRoom(settings);
+}
+
+CWritingRoom* CNovelEditPage::OpenWritingRoom(const RoomSettings& settings)
+{
+    if (m_room || m_chapters->CurrentId().isEmpty())
+        return m_room;
+    const auto countWords = [this] {
+        return m_status->Words(CGoalTracker::ForFolder(m_programFolder)->Settings().rule);
+    };
+    m_room = new CWritingRoom({m_chapterText, m_chapters->CurrentName(), countWords, m_roomClock},
+                              settings, this);
+    connect(m_room, &CWritingRoom::saveRequested, this, &CNovelEditPage::SaveNovel);
+    connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::writingRoomEnded);
+    connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::LayoutControls);
+    m_room->Enter();
+    return m_room;
+}
+
+CWritingRoom* CNovelEditPage::WritingRoom() const
+{
+    return m_room;
 }
 
 ISearchHost::NovelSnapshot CNovelEditPage::SearchSnapshot()

@@ -3,6 +3,8 @@
 #include "novel/CrashJournal.h"
 #include "novel/EditorSettings.h"
 #include "novel/NovelStore.h"
+#include "novel/RoomSettings.h"
+#include "novel/RoomTarget.h"
 #include "novelui/NovelPanels.h"
 #include "novelui/SearchHost.h"
 
@@ -23,6 +25,7 @@ class CPublishCheckDlg;
 class CSearchReplaceDlg;
 class CSkinButton;
 class CWordCountField;
+class CWritingRoom;
 class IPageHost;
 class QCheckBox;
 class QComboBox;
@@ -75,6 +78,13 @@ public:
     void ShowHistoryDialog();
     // 发布前检查 of the chapter in the editor or the whole novel.
     CPublishCheckDlg* ShowPublishCheck();
+    // Asks for the target, then shows the chapter text in the writing room.
+    void AskWritingRoom();
+    // The chapter text in the writing room with this target; null without an open chapter.
+    CWritingRoom* OpenWritingRoom(const RoomSettings& settings);
+    CWritingRoom* WritingRoom() const;
+    // The clock the room's minutes count by; tests set their own.
+    void SetRoomClock(CRoomProgress::Clock clock) { m_roomClock = std::move(clock); }
 
     // The display and timer rule for a period in minutes.
     void ArmAutoSave(int minutes);
@@ -95,6 +105,10 @@ public:
     CJournalKeeper* Journal() const { return m_journal; }
     // Puts the unsaved edits a journal kept back into the boxes, as edits that still need a save.
     void RestoreUnsaved(const JournalEntry& entry);
+
+signals:
+    // A stay in the writing room ended; words is the net 字数 written in it.
+    void writingRoomEnded(const QDateTime& start, const QDateTime& end, qint64 words);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -144,4 +158,6 @@ private:
     CJournalKeeper* m_journal;
     QPointer<CSearchReplaceDlg> m_search;
     QPointer<CPublishCheckDlg> m_publishCheck;
+    QPointer<CWritingRoom> m_room;
+    CRoomProgress::Clock m_roomClock;
 };

@@ -49,6 +49,14 @@ void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
     menu->addAction(QStringLiteral("字数与每日目标…"), menu,
                     [this, host] { ShowGoalDialog(host); });
     AddWritingAidMenu(menu, host);
+    // The room holds the chapter of the editor page in front.
+    QAction* room = menu->addAction(QStringLiteral("进入小黑屋…"), menu, [host] {
+        for (IEditPanel* panel : host->EditPanels()) {
+            if (auto* page = dynamic_cast<CNovelEditPage*>(panel); page && page->isVisible())
+                page->AskWritingRoom();
+        }
+    });
+    room->setObjectName(QStringLiteral("writingRoomEntry"));
 }
 
 void CNovelWorkspace::AddWritingAidMenu(QMenu* menu, IPageHost* host)
