@@ -12,8 +12,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace
 {
@@ -204,6 +204,8 @@ void CWritingRoom::LeaveNow()
         m_progress.SetWords(m_countWords());
     // The box goes home before anything else, so the page has its text whatever follows.
     m_borrowed.reset();
+    if (QWidget* page = parentWidget(); page && page->isVisible())
+        page->window()->activateWindow();
     emit sessionEnded(m_progress.Start(), m_progress.Now(), m_progress.Written());
     close();
     deleteLater();
