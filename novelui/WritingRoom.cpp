@@ -21,6 +21,7 @@ namespace
 // Typing pauses this long before the chapter is counted again.
 constexpr int kCountPauseMs = 400;
 constexpr int kNoticeMs = 6000;
+constexpr int kComeBackMs = 50;
 // Space the screen keeps on each side of the column.
 constexpr int kSideMargin = 40;
 
@@ -115,8 +116,11 @@ CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWi
     connect(escape, &QShortcut::activated, this, &CWritingRoom::RequestLeave);
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, &CWritingRoom::saveRequested);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &CWritingRoom::ComeBack,
-            Qt::QueuedConnection);
+    // Checked a moment after the focus moves, once a question box that was closing has gone.
+    m_comeBack.setSingleShot(true);
+    m_comeBack.setInterval(kComeBackMs);
+    connect(&m_comeBack, &QTimer::timeout, this, &CWritingRoom::ComeBack);
+    connect(qApp, &QGuiApplication::focusWindowChanged, &m_comeBack, qOverload<>(&QTimer::start));
     // The program closing the page's window is never refused: the text goes back to the page
     // first, where the program's own questions and the crash journal look after it.
     if (parent)

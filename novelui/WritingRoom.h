@@ -77,6 +77,7 @@ private:
     QTimer m_countPause;
     QTimer m_tick;
     QTimer m_noticeTime;
+    QTimer m_comeBack;
     bool m_met = false;
     bool m_leaving = false;
 };

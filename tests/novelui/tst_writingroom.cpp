@@ -93,6 +93,7 @@ private slots:
     void phraseLetsOutAtOnce();
     void targetMetByTyping();
     void targetMetByMinutes();
+    void comesBackToFront();
     void boxGoesBackAsItWas();
     void pageWorksWhileBoxIsAway();
     void savesInsideRoom();
@@ -241,6 +242,31 @@ void TestWritingRoom::targetMetByMinutes()
     QTRY_VERIFY(room->NoticeLabel()->text().startsWith(QStringLiteral("目标完成！")));
     QVERIFY(room->close());
     QCOMPARE(m_box->window(), m_page);
+}
+
+void TestWritingRoom::comesBackToFront()
+{
+    CWritingRoom* room = Enter(Target(10, 0));
+    QVERIFY(room);
+    // Switching to the page's window (as Alt+Tab does) brings the room back.
+    m_page->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), room);
+    // Another window of the program (a notebook, a dialog) stays in front.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    // (Bounded: the room would come back within a tenth of this.)
+    QVERIFY(!QTest::qWaitFor([&other] { return QApplication::activeWindow() != &other; }, 500));
+    other.hide();
+    // Reached, the room lets the writer go where they like.
+    room->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), room);
+    Type(m_box, QStringLiteral("一二三四五六七八九十"));
+    room->UpdateProgress();
+    m_page->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_page);
+    QVERIFY(!QTest::qWaitFor([this] { return QApplication::activeWindow() != m_page; }, 500));
 }
 
 void TestWritingRoom::boxGoesBackAsItWas()
