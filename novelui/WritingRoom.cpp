@@ -24,6 +24,8 @@ constexpr int kNoticeMs = 6000;
 constexpr int kComeBackMs = 50;
 // Space the screen keeps on each side of the column.
 constexpr int kSideMargin = 40;
+// Space between the edge of the text's sheet and its lines.
+constexpr int kSheetPadding = 30;
 
 const QColor kRoomColour(0xef, 0xec, 0xe4);
 const QColor kQuietText(0x6b, 0x66, 0x5c);
@@ -67,8 +69,14 @@ CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWi
     text->setParent(m_column);
     text->setFrameShape(QFrame::NoFrame);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A sheet of the text's own colour with room around the lines, so they never touch its edge.
+    m_column->setAutoFillBackground(true);
+    QPalette sheet = m_column->palette();
+    sheet.setColor(QPalette::Window, text->palette().color(QPalette::Base));
+    m_column->setPalette(sheet);
     auto* columnLayout = new QVBoxLayout(m_column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setContentsMargins(kSheetPadding, kSheetPadding / 2, kSheetPadding / 3,
+                                     kSheetPadding / 2);
     columnLayout->addWidget(text);
     text->show();
 
@@ -142,7 +150,8 @@ int CWritingRoom::ColumnWidth(const RoomSettings& settings, const QFont& font, i
         // The text's margins and a scroll bar come on top of the characters.
         const QFontMetrics metrics(font);
         width = settings.width * metrics.horizontalAdvance(QChar(0x5B57)) + 2 * 4 +
-                QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+                QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8 + kSheetPadding +
+                kSheetPadding / 3;
     }
     return qBound(100, width, qMax(100, screenWidth - 2 * kSideMargin));
 }
