@@ -23,6 +23,12 @@ QDateTime CRoomProgress::Now() const
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
+void CRoomProgress::ChapterReplaced(qsizetype words)
+{
+    m_startWords = words - Written();
+    m_words = words;
+}
+
 qsizetype CRoomProgress::RemainingWords() const
 {
     return qMax<qsizetype>(0, m_targetWords - Written());

@@ -17,6 +17,9 @@ public:
 
     // The chapter's 字数 now.
     void SetWords(qsizetype words) { m_words = words; }
+    // Another chapter came into the box (a search hit shown there): what was written so far
+    // stays, and counting goes on from that chapter's words.
+    void ChapterReplaced(qsizetype words);
     qsizetype Written() const { return m_words - m_startWords; }
     qsizetype RemainingWords() const;
     // Whole minutes still to stay, a minute begun counting as one.

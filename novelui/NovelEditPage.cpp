@@ -563,8 +563,10 @@ CWritingRoom* CNovelEditPage::OpenWritingRoom(const RoomSettings& settings)
     const auto countWords = [this] {
         return m_status->Words(CGoalTracker::ForFolder(m_programFolder)->Settings().rule);
     };
-    m_room = new CWritingRoom({m_chapterText, m_chapters->CurrentName(), countWords, m_roomClock},
-                              settings, this);
+    m_room =
+        new CWritingRoom({m_chapterText, [this] { return m_chapters->CurrentId(); },
+                          [this] { return m_chapters->CurrentName(); }, countWords, m_roomClock},
+                         settings, this);
     connect(m_room, &CWritingRoom::saveRequested, this, &CNovelEditPage::SaveNovel);
     connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::writingRoomEnded);
     connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::LayoutControls);

@@ -18,7 +18,7 @@
 namespace
 {
 
-// Typing pauses this long before the chapter is counted again.
+// Typing pauses this long before the progress is shown again.
 constexpr int kCountPauseMs = 400;
 constexpr int kNoticeMs = 6000;
 constexpr int kComeBackMs = 50;
@@ -47,7 +47,8 @@ QLabel* MakeLabel(QWidget* parent, int pointDelta, const QColor& colour)
 
 CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), m_borrowed(std::make_unique<CBorrowedTextBox>(parts.text)),
-      m_countWords(parts.countWords),
+      m_chapterId(parts.chapterId), m_chapterName(parts.chapterName),
+      m_countWords(parts.countWords), m_countedChapter(m_chapterId()),
       m_progress(settings.words, settings.minutes, m_countWords(), parts.clock),
       m_chapterLabel(MakeLabel(this, 4, QColor(0x3a, 0x36, 0x30))), m_column(new QWidget(this)),
       m_progressLabel(MakeLabel(this, 1, kQuietText)), m_notice(MakeLabel(this, 1, kQuietText)),
@@ -64,7 +65,7 @@ CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWi
     colours.setColor(QPalette::Window, kRoomColour);
     setPalette(colours);
 
-    m_chapterLabel->setText(parts.chapterName);
+    m_chapterLabel->setText(m_chapterName());
     QPlainTextEdit* text = parts.text;
     text->setParent(m_column);
     text->setFrameShape(QFrame::NoFrame);
@@ -108,8 +109,14 @@ CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWi
 
     m_countPause.setSingleShot(true);
     m_countPause.setInterval(kCountPauseMs);
-    connect(&m_countPause, &QTimer::timeout, this, &CWritingRoom::UpdateProgress);
-    connect(text, &QPlainTextEdit::textChanged, &m_countPause, qOverload<>(&QTimer::start));
+    connect(&m_countPause, &QTimer::timeout, this, &CWritingRoom::ShowProgress);
+    // Counted at once (the status line keeps figures by paragraph, so only the edited one is
+    // counted again), so that what was typed is known before another chapter replaces it; shown
+    // once typing pauses.
+    connect(text, &QPlainTextEdit::textChanged, this, [this] {
+        Count();
+        m_countPause.start();
+    });
     // Minutes left are shown by the minute; a second's step is enough to show "done" on time.
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &CWritingRoom::ShowProgress);
@@ -173,9 +180,23 @@ void CWritingRoom::Enter()
 void CWritingRoom::UpdateProgress()
 {
     m_countPause.stop();
-    if (m_borrowed && m_borrowed->Box())
-        m_progress.SetWords(m_countWords());
+    Count();
     ShowProgress();
+}
+
+void CWritingRoom::Count()
+{
+    if (!m_borrowed || !m_borrowed->Box())
+        return;
+    const QString chapter = m_chapterId();
+    if (chapter == m_countedChapter) {
+        m_progress.SetWords(m_countWords());
+        return;
+    }
+    // Showing another chapter is not writing: neither its words nor the ones left count.
+    m_countedChapter = chapter;
+    m_progress.ChapterReplaced(m_countWords());
+    m_chapterLabel->setText(m_chapterName());
 }
 
 void CWritingRoom::ShowProgress()
@@ -213,8 +234,7 @@ void CWritingRoom::LeaveNow()
     m_leaving = true;
     m_countPause.stop();
     m_tick.stop();
-    if (m_borrowed && m_borrowed->Box())
-        m_progress.SetWords(m_countWords());
+    Count();
     // The box goes home before anything else, so the page has its text whatever follows.
     m_borrowed.reset();
     if (QWidget* page = parentWidget(); page && page->isVisible())

@@ -24,7 +24,9 @@ public:
     struct Parts {
         // The page's chapter text box; parent is the page, which the room follows.
         QPlainTextEdit* text = nullptr;
-        QString chapterName;
+        // The id and name of the chapter in the box now.
+        std::function<QString()> chapterId;
+        std::function<QString()> chapterName;
         // The chapter's 字数 now, by the writer's rule.
         std::function<qsizetype()> countWords;
         CRoomProgress::Clock clock;
@@ -62,12 +64,17 @@ protected:
 
 private:
     void ShowProgress();
+    // Brings the progress up to the text in the box now.
+    void Count();
     void Refuse();
     void ComeBack();
     void PhraseTyped(const QString& text);
 
     std::unique_ptr<CBorrowedTextBox> m_borrowed;
+    std::function<QString()> m_chapterId;
+    std::function<QString()> m_chapterName;
     std::function<qsizetype()> m_countWords;
+    QString m_countedChapter;
     CRoomProgress m_progress;
     QLabel* m_chapterLabel;
     QWidget* m_column;

@@ -23,6 +23,7 @@ private slots:
     void progress_data();
     void progress();
     void clockSetBackAddsNoTime();
+    void anotherChapterIsNotWriting();
     void settingsRoundTrip_data();
     void settingsRoundTrip();
     void settingsFromDamagedFile_data();
@@ -90,6 +91,21 @@ void TestRoomTarget::clockSetBackAddsNoTime()
     now = kStart.addSecs(-3600);
     QCOMPARE(room.RemainingMinutes(), 20);
     now = kStart.addSecs(20 * 60);
+    QVERIFY(room.Met());
+}
+
+void TestRoomTarget::anotherChapterIsNotWriting()
+{
+    CRoomProgress room(100, 0, 5000);
+    room.SetWords(5040);
+    // A long chapter shown in the box, then one shorter than the first.
+    room.ChapterReplaced(90000);
+    QCOMPARE(room.Written(), qsizetype(40));
+    room.SetWords(90010);
+    room.ChapterReplaced(12);
+    QCOMPARE(room.Written(), qsizetype(50));
+    room.SetWords(62);
+    QCOMPARE(room.Written(), qsizetype(100));
     QVERIFY(room.Met());
 }
 

@@ -97,6 +97,7 @@ private slots:
     void boxGoesBackAsItWas();
     void pageWorksWhileBoxIsAway();
     void savesInsideRoom();
+    void anotherChapterShownIsNotWriting();
     void entryPoints_data();
     void entryPoints();
     void pageGoingTakesBoxBack();
@@ -323,6 +324,28 @@ void TestWritingRoom::savesInsideRoom()
     QCOMPARE(TestFiles::Bytes(ChapterFile()),
              TextCodec::Encode(QStringLiteral("第一章 雪夜\r\n第一章 雪夜文胡天八月即飞雪")));
     QVERIFY(room->isVisible());
+}
+
+void TestWritingRoom::anotherChapterShownIsNotWriting()
+{
+    m_page->Chapters()->AddChapter();
+    ChapterNameBox(m_page)->setText(QStringLiteral("第二章 长夜"));
+    m_box->setPlainText(QStringLiteral("长夜漫漫无尽时，一灯如豆照书生。"));
+    const QString second = m_page->Chapters()->CurrentId();
+    QVERIFY(m_page->SaveNovel());
+    ChapterList(m_page)->Select(0);
+    QVERIFY(m_page->Chapters()->ChangeChapter());
+    CWritingRoom* room = Enter(Target(10, 0));
+    QVERIFY(room);
+    Type(m_box, QStringLiteral("天地玄"));
+    // A search hit in another chapter shows that chapter in the box.
+    QVERIFY(m_page->Chapters()->ShowChapter(second));
+    QTRY_COMPARE(room->findChild<QLabel*>(QStringLiteral("roomChapter"))->text(),
+                 QStringLiteral("第二章 长夜"));
+    QTRY_COMPARE(room->ProgressLabel()->text(), QStringLiteral("已写 3 / 10 字"));
+    Type(m_box, QStringLiteral("黄"));
+    room->UpdateProgress();
+    QCOMPARE(room->Progress().Written(), qsizetype(4));
 }
 
 void TestWritingRoom::entryPoints_data()
