@@ -50,6 +50,17 @@ dialog_titled() {
     xdotool mousemove --window "$dialog" 5 5 click 1
     sleep 0.3
 }
+# The dialog as it is drawn, and whether it looks as it did at the last look (kept in $last).
+picture() { import -window "$dialog" rgb:- 2>/dev/null | md5sum; }
+held_still() {
+    local now
+    now=$(picture)
+    [[ $now == "$last" ]] || {
+        last=$now
+        false
+    }
+}
+# Whether a file holds exactly a text in the program's encoding, and a file shown on one line.
 file_holds() { cmp -s "$1" <(gb "$2"); }
 shown() { iconv -f GB18030 -t UTF-8 "$1" | tr '\r\n' '|#'; }
 
@@ -89,13 +100,12 @@ file_holds "$first" "$typeset" || fail "after typesetting, the chapter holds '$(
 # command line, which cannot run while the window holds the library.
 choose_from_menu 600 400 Up Up # 发布前检查…, second from the end
 dialog_titled 发布前检查
-unchecked=$(import -window "$dialog" rgb:- 2>/dev/null | md5sum)
+last=
+wait_for held_still "the check's window kept changing before the check"
+unchecked=$last
 xdotool key Return # 开始检查, the default button, with 本章 chosen
 # The list is filled when the picture changes and then holds still.
-last=
-wait_for 'now=$(import -window "$dialog" rgb:- 2>/dev/null | md5sum);
-    [[ $now != "$unchecked" && $now == "$last" ]] || { last=$now; false; }' \
-    "the check showed nothing within 10 s"
+wait_for 'held_still && [[ $last != "$unchecked" ]]' "the check showed nothing within 10 s"
 import -window "$dialog" "$artefacts/writeraids-check.png" || fail "cannot capture the check"
 xdotool key Escape
 wait_for '! window_shown "^发布前检查$"' "the check's window did not close on Escape"
