@@ -7,14 +7,6 @@
 set -euo pipefail
 source "$(dirname "$0")/typing.sh"
 
-program=$(readlink -f "$1")
-artefacts=$2
-mkdir -p "$artefacts"
-
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
-fi
-
 name=journal
 source "$(dirname "$0")/session.sh"
 

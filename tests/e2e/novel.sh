@@ -8,19 +8,11 @@
 set -euo pipefail
 source "$(dirname "$0")/typing.sh"
 
-program=$(readlink -f "$1")
-artefacts=$2
 mode=${3:-}
-mkdir -p "$artefacts"
-
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
-fi
-
 name=novel
+source "$(dirname "$0")/session.sh"
 log="$artefacts/novel.log"
 logs=("$log")
-source "$(dirname "$0")/session.sh"
 
 if [[ $mode == --without-engine ]]; then
     mkdir -p "$home/bin"

@@ -1,8 +1,17 @@
-# The frame of an end-to-end script: a fresh program folder ($home), the program's process ($pid,
-# set by the script when it starts it) killed and the folder removed at the end, and fail, which
-# keeps a screenshot and shows the end of the program's logs. Sourced once the script runs under
-# an X server and has set $artefacts, $name (the artefacts' prefix) and, when they are not
-# "$artefacts/$name"*.log, the logs to show in the array logs.
+# The frame of an end-to-end script called with the program and an artefact folder first: the
+# script runs again under an X server of its own when there is no display; then $program and
+# $artefacts, a fresh program folder ($home), the program's process ($pid, set when it starts)
+# killed and the folder removed at the end, and fail, which keeps a screenshot and shows the end
+# of the program's logs. Sourced with the script's arguments once it has set $name (the
+# artefacts' prefix); the logs to show, when they are not "$artefacts/$name"*.log, go in the
+# array logs.
+
+program=$(readlink -f "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
 
 home=$(mktemp -d)
 pid=
