@@ -23,6 +23,33 @@ bool ToNumber(QStringView field, qint64& number)
     return ok;
 }
 
+// Digits at a place of a field; -1 where one is not a digit.
+int Digits(QStringView field, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = field[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// yyyy-MM-ddTHH:mm:ss by hand: the general parser of QDateTime costs most of a large log's
+// reading.
+QDateTime ParseTime(QStringView field)
+{
+    if (field.size() != 19 || field[4] != u'-' || field[7] != u'-' || field[10] != u'T' ||
+        field[13] != u':' || field[16] != u':')
+        return {};
+    const QDate day(Digits(field, 0, 4), Digits(field, 5, 2), Digits(field, 8, 2));
+    const QTime time(Digits(field, 11, 2), Digits(field, 14, 2), Digits(field, 17, 2));
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time);
+}
+
 // A field may not hold what separates fields and lines.
 QString Clean(QString field)
 {
@@ -33,11 +60,11 @@ bool ParseSession(const QList<QStringView>& fields, WritingSession& session)
 {
     if (fields.size() != 6)
         return false;
-    session.start = QDateTime::fromString(fields[1].toString(), kTimeFormat);
-    session.end = QDateTime::fromString(fields[2].toString(), kTimeFormat);
+    session.start = ParseTime(fields[1]);
+    session.end = ParseTime(fields[2]);
     session.novelId = fields[4].toString();
     session.where = fields[5].toString();
-    return session.start.isValid() && session.end.isValid() && session.end >= session.start &&
+    return session.start.isValid() && session.end.isValid() && session.Seconds() >= 0 &&
            ToNumber(fields[3], session.words);
 }
 
@@ -144,7 +171,7 @@ void CWritingLog::Fold(Contents& contents, const QDate& today)
         sum.day = day;
         sum.novelId = session.novelId;
         sum.words += session.words;
-        sum.seconds += session.start.secsTo(session.end);
+        sum.seconds += session.Seconds();
         sum.sessions += 1;
     }
     contents.sessions = kept;

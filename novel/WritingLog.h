@@ -19,6 +19,14 @@ struct WritingSession {
     // Where it was written: "编辑器" (the chapter editor) or "小黑屋".
     QString where;
 
+    // Its length by the wall clock (a session across a change of summer time keeps the length
+    // the writer saw); cheap, unlike the time-zone arithmetic of QDateTime.
+    qint64 Seconds() const { return WallSeconds(end) - WallSeconds(start); }
+    static qint64 WallSeconds(const QDateTime& time)
+    {
+        return time.date().toJulianDay() * 86400 + time.time().msecsSinceStartOfDay() / 1000;
+    }
+
     bool operator==(const WritingSession& other) const
     {
         return start == other.start && end == other.end && words == other.words &&

@@ -54,21 +54,19 @@ QList<qint64> HourWords(const QList<WritingSession>& sessions)
 {
     QList<qint64> hours(24, 0);
     for (const WritingSession& session : sessions) {
-        const qint64 length = session.start.secsTo(session.end);
+        const qint64 length = session.Seconds();
+        const qint64 start = WritingSession::WallSeconds(session.start);
         if (length <= 0) {
-            hours[session.start.time().hour()] += session.words;
+            hours[int(start % 86400 / 3600)] += session.words;
             continue;
         }
         // Shared by cumulative rounding, so the hours add up to the session's figure exactly.
         qint64 given = 0;
-        qint64 passed = 0;
-        QDateTime at = session.start;
-        while (at < session.end) {
-            const QDateTime hourEnd(at.date(), QTime(at.time().hour(), 0));
-            const QDateTime next = qMin(hourEnd.addSecs(3600), session.end);
-            passed += at.secsTo(next);
-            const qint64 share = qint64(std::llround(double(session.words) * passed / length));
-            hours[at.time().hour()] += share - given;
+        for (qint64 at = start; at < start + length;) {
+            const qint64 next = qMin((at / 3600 + 1) * 3600, start + length);
+            const qint64 share =
+                qint64(std::llround(double(session.words) * double(next - start) / double(length)));
+            hours[int(at % 86400 / 3600)] += share - given;
             given = share;
             at = next;
         }
@@ -80,7 +78,7 @@ QList<SessionSpeed> Speeds(const QList<WritingSession>& sessions, qint64 minSeco
 {
     QList<SessionSpeed> speeds;
     for (const WritingSession& session : sessions) {
-        const qint64 length = session.start.secsTo(session.end);
+        const qint64 length = session.Seconds();
         if (length >= qMax<qint64>(1, minSeconds))
             speeds.append({session.start, double(session.words) * 3600.0 / double(length)});
     }

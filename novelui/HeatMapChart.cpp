@@ -1,5 +1,6 @@
 #include "novelui/HeatMapChart.h"
 
+#include <QLocale>
 #include <QPainter>
 
 namespace
@@ -31,7 +32,7 @@ void CHeatMapChart::PaintPlot(QPainter& painter, const QRect& plot)
     painter.setPen(kInk);
     const QString weekdays[] = {QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("五")};
     for (int i = 0; i < 3; ++i)
-        painter.drawText(QRectF(left - 26, top + cell * (2 * i), 22, cell),
+        painter.drawText(QRectF(left - 26, top + cell * (2 * i) - 6, 22, cell + 12),
                          Qt::AlignRight | Qt::AlignVCenter, weekdays[i]);
     painter.setPen(Qt::NoPen);
     int lastMonth = 0;
@@ -67,4 +68,14 @@ void CHeatMapChart::PaintPlot(QPainter& painter, const QRect& plot)
     painter.drawText(QRectF(x + 2, legendTop, 24, cell + 4), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("多"));
     painter.setBrush(Qt::NoBrush);
+    qint64 words = 0;
+    int writingDays = 0;
+    for (const WritingStats::HeatCell& day : m_cells) {
+        words += day.words;
+        writingDays += day.words > 0 ? 1 : 0;
+    }
+    painter.drawText(QRectF(left, legendTop, cell * 30, cell + 4), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("共写 %1 字，%2 天有写作")
+                         .arg(QLocale(QLocale::English).toString(words))
+                         .arg(writingDays));
 }

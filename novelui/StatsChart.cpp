@@ -153,17 +153,38 @@ void CValueChart::SetLevel(double level, const QString& label)
     update();
 }
 
-void CValueChart::PaintPlot(QPainter& painter, const QRect& plot)
+CValueChart::Scale CValueChart::ValueScale() const
 {
-    double low = 0;
+    Scale scale;
     double high = m_level;
     for (const double value : m_values) {
-        low = qMin(low, value);
+        scale.low = qMin(scale.low, value);
         high = qMax(high, value);
     }
-    const double step = RoundStep(high - low);
-    low = std::floor(low / step) * step;
-    high = qMax(low + step, std::ceil(high / step) * step);
+    scale.step = RoundStep(high - scale.low);
+    scale.low = std::floor(scale.low / scale.step) * scale.step;
+    scale.high = qMax(scale.low + scale.step, std::ceil(high / scale.step) * scale.step);
+    return scale;
+}
+
+QMargins CValueChart::PlotMargins() const
+{
+    // Room for the widest figure of the value axis beside the upright axis label.
+    const Scale scale = ValueScale();
+    const QFontMetrics metrics(font());
+    const int figures = qMax(metrics.horizontalAdvance(Number(scale.high)),
+                             metrics.horizontalAdvance(Number(scale.low)));
+    QMargins margins = CStatsChart::PlotMargins();
+    margins.setLeft(metrics.height() + 10 + figures);
+    return margins;
+}
+
+void CValueChart::PaintPlot(QPainter& painter, const QRect& plot)
+{
+    const Scale scale = ValueScale();
+    const double low = scale.low;
+    const double high = scale.high;
+    const double step = scale.step;
     const auto yOf = [&](double value) {
         return plot.bottom() - (value - low) / (high - low) * plot.height();
     };
@@ -179,7 +200,7 @@ void CValueChart::PaintPlot(QPainter& painter, const QRect& plot)
                          Number(value));
     }
     painter.save();
-    painter.translate(12, plot.center().y());
+    painter.translate(4 + metrics.height() / 2, plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRect(-plot.height() / 2, -10, plot.height(), 20), Qt::AlignCenter, m_yLabel);
     painter.restore();
@@ -194,12 +215,12 @@ void CValueChart::PaintPlot(QPainter& painter, const QRect& plot)
         for (int i = 0; i < count; ++i) {
             const double x = plot.left() + slot * i;
             const double y = yOf(m_values[i]);
-            if (m_style == Style::Bars) {
+            if (m_style == Style::Bars && m_values[i] != 0) {
                 const double gap = qMin(slot * 0.2, 6.0);
                 painter.fillRect(QRectF(x + gap / 2, qMin(y, zero), qMax(1.0, slot - gap),
                                         qMax(1.0, std::abs(zero - y))),
                                  kBar);
-            } else {
+            } else if (m_style == Style::Dots) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(kBar);
                 painter.drawEllipse(QPointF(x + slot / 2, y), 3.5, 3.5);
@@ -225,8 +246,12 @@ void CValueChart::PaintPlot(QPainter& painter, const QRect& plot)
         const int y = int(std::lround(yOf(m_level)));
         painter.setPen(QPen(kLevel, 2, Qt::DashLine));
         painter.drawLine(plot.left(), y, plot.right(), y);
+        // On a white patch, so that bars behind it do not hide it.
         const QString text = QStringLiteral("%1 %2").arg(m_levelLabel, Number(m_level));
-        painter.drawText(QRect(plot.left(), y - 20, plot.width() - 4, 18),
-                         Qt::AlignRight | Qt::AlignBottom, text);
+        const int textWidth = metrics.horizontalAdvance(text) + 8;
+        const QRect patch(plot.right() - textWidth, y - metrics.height() - 4, textWidth,
+                          metrics.height() + 2);
+        painter.fillRect(patch, QColor(255, 255, 255, 220));
+        painter.drawText(patch, Qt::AlignCenter, text);
     }
 }

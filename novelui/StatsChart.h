@@ -58,9 +58,18 @@ public:
     const QList<double>& Values() const { return m_values; }
 
 protected:
+    QMargins PlotMargins() const override;
     void PaintPlot(QPainter& painter, const QRect& plot) override;
 
 private:
+    struct Scale {
+        double low = 0;
+        double high = 1;
+        double step = 1;
+    };
+    // Round figures that hold every value and the level.
+    Scale ValueScale() const;
+
     Style m_style;
     QString m_xLabel;
     QString m_yLabel;
