@@ -89,8 +89,14 @@ void CStatsChart::paintEvent(QPaintEvent*)
 void CStatsChart::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("保存图片…"), this, &CStatsChart::AskSavePng);
-    menu.addAction(QStringLiteral("导出数据（CSV）…"), this, &CStatsChart::AskSaveCsv);
+    menu.addAction(QStringLiteral("保存图片…"), this, [this] {
+        AskSave(QStringLiteral("保存图片"), QStringLiteral(".png"),
+                QStringLiteral("PNG 图片 (*.png)"), &CStatsChart::SavePng);
+    });
+    menu.addAction(QStringLiteral("导出数据（CSV）…"), this, [this] {
+        AskSave(QStringLiteral("导出数据"), QStringLiteral(".csv"),
+                QStringLiteral("CSV 表格 (*.csv)"), &CStatsChart::SaveCsv);
+    });
     menu.exec(event->globalPos());
 }
 
@@ -104,33 +110,19 @@ FileResult CStatsChart::SavePng(const QString& path)
     return WriteWholeFile(path, bytes);
 }
 
-FileResult CStatsChart::SaveCsv(const QString& path) const
+FileResult CStatsChart::SaveCsv(const QString& path)
 {
     return WriteWholeFile(path, WritingStats::CsvBytes(m_csvHeader, m_csvRows));
 }
 
-void CStatsChart::AskSavePng()
+void CStatsChart::AskSave(const QString& what, const QString& suffix, const QString& filter,
+                          FileResult (CStatsChart::*save)(const QString&))
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"),
-                                                      m_title + QStringLiteral(".png"),
-                                                      QStringLiteral("PNG 图片 (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, what, m_title + suffix, filter);
     if (path.isEmpty())
         return;
-    if (const FileResult saved = SavePng(path); !saved)
-        QMessageBox::warning(this, QStringLiteral("Scribora"),
-                             PageDecor::FailureText(QStringLiteral("保存图片"), saved));
-}
-
-void CStatsChart::AskSaveCsv()
-{
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出数据"),
-                                                      m_title + QStringLiteral(".csv"),
-                                                      QStringLiteral("CSV 表格 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (const FileResult saved = SaveCsv(path); !saved)
-        QMessageBox::warning(this, QStringLiteral("Scribora"),
-                             PageDecor::FailureText(QStringLiteral("导出数据"), saved));
+    if (const FileResult saved = (this->*save)(path); !saved)
+        QMessageBox::warning(this, QStringLiteral("Scribora"), PageDecor::FailureText(what, saved));
 }
 
 CValueChart::CValueChart(const QString& title, Style style, const QString& xLabel,

@@ -19,7 +19,7 @@ public:
     // The numbers behind the chart, one row per point.
     void SetCsv(const QStringList& header, const QList<QStringList>& rows);
     FileResult SavePng(const QString& path);
-    FileResult SaveCsv(const QString& path) const;
+    FileResult SaveCsv(const QString& path);
     // Where the plot is drawn inside the widget.
     QRect PlotRect() const;
 
@@ -34,8 +34,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void AskSavePng();
-    void AskSaveCsv();
+    // Asks where to save and tells the writer when the save fails.
+    void AskSave(const QString& what, const QString& suffix, const QString& filter,
+                 FileResult (CStatsChart::*save)(const QString&));
 
     QString m_title;
     QStringList m_csvHeader;

@@ -131,6 +131,12 @@ CWritingStatsDlg::CWritingStatsDlg(const QString& programFolder, QWidget* parent
 
 void CWritingStatsDlg::Open(const QString& programFolder, QWidget* parent)
 {
+    // One window is enough: a second click brings it forward.
+    if (auto* open = parent ? parent->findChild<CWritingStatsDlg*>() : nullptr) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     auto* dialog = new CWritingStatsDlg(programFolder, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -185,8 +191,10 @@ void CWritingStatsDlg::ShowSessions(const QList<WritingSession>& sessions)
     // The most recent sessions: a dot each stays readable up to a few hundred.
     constexpr int kShown = 200;
     QList<WritingStats::SessionSpeed> speeds = WritingStats::Speeds(sessions);
-    if (speeds.size() > kShown)
+    if (speeds.size() > kShown) {
         speeds = speeds.mid(speeds.size() - kShown);
+        m_speeds->SetTitle(QStringLiteral("每次写作的速度（最近 %1 次）").arg(kShown));
+    }
     QStringList labels;
     QList<double> values;
     QList<QStringList> rows;

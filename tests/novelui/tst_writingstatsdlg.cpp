@@ -253,6 +253,9 @@ void TestWritingStatsDlg::opensFromTheMenu()
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("写作统计"));
+    // A second click brings the same window forward.
+    entry->trigger();
+    QCOMPARE(host.window.findChildren<CWritingStatsDlg*>().size(), 1);
     dialog->close(); // deletes itself
     QTRY_VERIFY(!host.window.findChild<CWritingStatsDlg*>());
 }
