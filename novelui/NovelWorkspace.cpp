@@ -12,6 +12,7 @@
 #include "novelui/NovelListPage.h"
 #include "novelui/PageDecor.h"
 #include "novelui/PageHost.h"
+#include "novelui/WritingStatsDlg.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -48,6 +49,9 @@ void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
     menu->addAction(QStringLiteral("导出TXT…"), menu, [this, host] { ShowExportDialog(host); });
     menu->addAction(QStringLiteral("字数与每日目标…"), menu,
                     [this, host] { ShowGoalDialog(host); });
+    menu->addAction(QStringLiteral("写作统计…"), menu, [this, host] {
+        CWritingStatsDlg::Open(m_programFolder, host->DialogParent());
+    });
     AddWritingAidMenu(menu, host);
 }
 
