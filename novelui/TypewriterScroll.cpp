@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 CTypewriterScroll::CTypewriterScroll(QPlainTextEdit* box) : QObject(box), m_box(box)
@@ -33,6 +34,16 @@ void CTypewriterScroll::SetOn(bool on)
 void CTypewriterScroll::Centre()
 {
     m_box->centerCursor();
+    // The box centres to a whole line and may stop a line short; its scroll bar counts lines,
+    // so a step or two brings the caret's line as near the middle as lines allow.
+    const QRect caret = m_box->cursorRect();
+    if (caret.height() <= 0)
+        return;
+    const int off = caret.center().y() - m_box->viewport()->height() / 2;
+    if (const int lines = qRound(double(off) / caret.height()); lines != 0) {
+        QScrollBar* bar = m_box->verticalScrollBar();
+        bar->setValue(bar->value() + lines);
+    }
 }
 
 bool CTypewriterScroll::eventFilter(QObject* watched, QEvent* event)
