@@ -33,14 +33,19 @@ void CTypewriterScroll::SetOn(bool on)
 
 void CTypewriterScroll::Centre()
 {
-    m_box->centerCursor();
-    // The box centres to a whole line and may stop a line short; its scroll bar counts lines,
-    // so a step or two brings the caret's line as near the middle as lines allow.
-    const QRect caret = m_box->cursorRect();
+    // The scroll bar counts lines: a caret on screen is centred by scrolling the lines between,
+    // and nothing scrolls while it stays on the middle line, so a keystroke repaints no more
+    // than without the switch.
+    QRect caret = m_box->cursorRect();
+    const int height = m_box->viewport()->height();
+    if (caret.bottom() < 0 || caret.top() > height) {
+        m_box->centerCursor();
+        caret = m_box->cursorRect();
+    }
     if (caret.height() <= 0)
         return;
-    const int off = caret.center().y() - m_box->viewport()->height() / 2;
-    if (const int lines = qRound(double(off) / caret.height()); lines != 0) {
+    if (const int lines = qRound(double(caret.center().y() - height / 2) / caret.height());
+        lines != 0) {
         QScrollBar* bar = m_box->verticalScrollBar();
         bar->setValue(bar->value() + lines);
     }
