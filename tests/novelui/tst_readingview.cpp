@@ -98,6 +98,7 @@ class TestReadingView : public QObject
 private slots:
     void menuRecoloursEveryBoxAtOnce();
     void menuTellsWhenNotStored();
+    void caretShowsOnDarkBackground();
     void typewriterKeepsCaretLineInMiddle();
     void typewriterLeavesClickedTextWhereItIs();
     void typewriterOffScrollsAsBefore();
@@ -202,6 +203,34 @@ void TestReadingView::menuTellsWhenNotStored()
     QVERIFY2(answerer.texts.at(0).contains(QStringLiteral("阅读设置")),
              qPrintable(answerer.texts.at(0)));
     QCOMPARE(CReadingMode::ForFolder(folder)->Settings().theme, Theme::Dark);
+}
+
+void TestReadingView::caretShowsOnDarkBackground()
+{
+    // A caret drawn in the skin's black would vanish on the dark page; it must stand out as
+    // text does, on one of its blinks.
+    QPlainTextEdit box;
+    CReadingView view(&box);
+    view.Apply({Theme::Dark, false});
+    box.resize(300, 200);
+    box.show();
+    box.activateWindow();
+    box.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    const TextTheme::Colours dark = *TextTheme::ColoursOf(Theme::Dark);
+    const QRect caret = box.cursorRect();
+    const auto caretSeen = [&] {
+        const QImage shown = box.viewport()->grab().toImage();
+        for (int y = caret.top(); y <= caret.bottom(); ++y) {
+            for (int x = caret.left(); x <= caret.right(); ++x) {
+                if (TextTheme::ContrastRatio(shown.pixelColor(x, y), dark.background) >=
+                    TextTheme::kTextContrast)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(caretSeen(), 3000);
 }
 
 void TestReadingView::typewriterKeepsCaretLineInMiddle()
