@@ -7,6 +7,7 @@
 #include "novel/JournalKeeper.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelNames.h"
+#include "novel/ReadingMode.h"
 #include "novel/WritingAid.h"
 #include "novelui/AutoSaveDlg.h"
 #include "novelui/ChapterEditor.h"
@@ -22,6 +23,7 @@
 #include "novelui/PageHost.h"
 #include "novelui/PublishCheckDlg.h"
 #include "novelui/PunctuationTyping.h"
+#include "novelui/ReadingView.h"
 #include "novelui/SearchReplaceDlg.h"
 #include "novelui/TextEdits.h"
 #include "novelui/WordCountField.h"
@@ -92,6 +94,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     m_chapterText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_chapterText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CPunctuationTyping::Attach(m_chapterText, CWritingAid::ForFolder(programFolder));
+    CReadingView::Attach(m_chapterText, CReadingMode::ForFolder(programFolder));
     QPalette statusColours = m_status->palette();
     statusColours.setColor(QPalette::WindowText, QColor(48, 96, 144));
     m_status->setPalette(statusColours);
