@@ -48,7 +48,8 @@ QWidget* CNovelWorkspace::UnsavedWindow() const
 void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
 {
     menu->addAction(QStringLiteral("导入TXT小说…"), menu, [this, host] { ImportTxt(host); });
-    menu->addAction(QStringLiteral("导出TXT…"), menu, [this, host] { ShowExportDialog(host); });
+    menu->addAction(QStringLiteral("导出TXT或EPUB…"), menu,
+                    [this, host] { ShowExportDialog(host); });
     menu->addAction(QStringLiteral("字数与每日目标…"), menu,
                     [this, host] { ShowGoalDialog(host); });
     menu->addAction(QStringLiteral("写作统计…"), menu, [this, host] {
