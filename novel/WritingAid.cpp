@@ -1,16 +1,10 @@
 #include "novel/WritingAid.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QPointer>
+#include "base/FolderShared.h"
 
 CWritingAid* CWritingAid::ForFolder(const QString& programFolder)
 {
-    static QHash<QString, QPointer<CWritingAid>> aids;
-    QPointer<CWritingAid>& aid = aids[programFolder];
-    if (!aid)
-        aid = new CWritingAid(programFolder, QCoreApplication::instance());
-    return aid;
+    return SharedForFolder<CWritingAid>(programFolder);
 }
 
 CWritingAid::CWritingAid(const QString& programFolder, QObject* parent)

@@ -81,7 +81,7 @@ void CEditPageTools::AddActions(QMenu* menu)
     QAction* copy = menu->addAction(QStringLiteral("复制本章为发布格式"), this,
                                     &CEditPageTools::CopyChapterForPublishing);
     copy->setEnabled(!m_page.chapters->CurrentId().isEmpty());
-    menu->addAction(QStringLiteral("导出TXT…"), this, &CEditPageTools::ShowExportDialog);
+    menu->addAction(QStringLiteral("导出TXT或EPUB…"), this, &CEditPageTools::ShowExportDialog);
     QAction* typeset =
         menu->addAction(QStringLiteral("一键排版…"), this, &CEditPageTools::ShowTypesetDialog);
     typeset->setEnabled(!m_page.novelId().isEmpty());

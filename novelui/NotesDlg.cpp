@@ -2,10 +2,12 @@
 
 #include "controls/SkinButton.h"
 #include "novel/JournalKeeper.h"
+#include "novel/ReadingMode.h"
 #include "novel/WritingAid.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/PageDecor.h"
 #include "novelui/PunctuationTyping.h"
+#include "novelui/ReadingView.h"
 #include "novelui/TextEdits.h"
 
 #include <QCloseEvent>
@@ -26,6 +28,7 @@ CNotesDlg::CNotesDlg(CNovelStore& store, QWidget* owner, const QString& programF
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CPunctuationTyping::Attach(m_edit, CWritingAid::ForFolder(programFolder));
+    CReadingView::Attach(m_edit, CReadingMode::ForFolder(programFolder));
     connect(m_save, &QAbstractButton::clicked, this, &CNotesDlg::SaveNotebook);
     m_journal = new CJournalKeeper(
         programFolder,

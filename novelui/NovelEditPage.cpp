@@ -7,6 +7,8 @@
 #include "novel/JournalKeeper.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelNames.h"
+#include "novel/ReadingMode.h"
+#include "novel/SessionRecorder.h"
 #include "novel/WritingAid.h"
 #include "novelui/AutoSaveDlg.h"
 #include "novelui/ChapterEditor.h"
@@ -22,6 +24,7 @@
 #include "novelui/PageHost.h"
 #include "novelui/PublishCheckDlg.h"
 #include "novelui/PunctuationTyping.h"
+#include "novelui/ReadingView.h"
 #include "novelui/RoomTargetDlg.h"
 #include "novelui/SearchReplaceDlg.h"
 #include "novelui/TextEdits.h"
@@ -94,6 +97,7 @@ CNovelEditPage::CNovelEditPage(const QString& programFolder, IPageHost* host, CN
     m_chapterText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_chapterText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CPunctuationTyping::Attach(m_chapterText, CWritingAid::ForFolder(programFolder));
+    CReadingView::Attach(m_chapterText, CReadingMode::ForFolder(programFolder));
     QPalette statusColours = m_status->palette();
     statusColours.setColor(QPalette::WindowText, QColor(48, 96, 144));
     m_status->setPalette(statusColours);
@@ -569,7 +573,16 @@ CWritingRoom* CNovelEditPage::OpenWritingRoom(const RoomSettings& settings)
                          settings, this);
     connect(m_room, &CWritingRoom::saveRequested, this, &CNovelEditPage::SaveNovel);
     connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::writingRoomEnded);
-    connect(m_room, &CWritingRoom::sessionEnded, this, &CNovelEditPage::LayoutControls);
+    connect(m_room, &CWritingRoom::sessionEnded, this, [this] {
+        // What was typed in the room goes into the writing log as the room's session.
+        m_wordCount->UpdateNow();
+        CSessionRecorder::ForFolder(m_programFolder)->EndFor(m_wordCount);
+        m_wordCount->SetSessionPlace(CSessionRecorder::kEditor);
+        LayoutControls();
+    });
+    // Typing before the room belongs to the editor's session; from here on to the room's.
+    m_wordCount->UpdateNow();
+    m_wordCount->SetSessionPlace(CSessionRecorder::kWritingRoom);
     m_room->Enter();
     return m_room;
 }

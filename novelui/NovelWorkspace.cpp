@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "novel/GoalTracker.h"
+#include "novel/ReadingMode.h"
 #include "novel/WritingAid.h"
 #include "novelui/ExportDlg.h"
 #include "novelui/GoalDlg.h"
@@ -12,7 +13,9 @@
 #include "novelui/NovelListPage.h"
 #include "novelui/PageDecor.h"
 #include "novelui/PageHost.h"
+#include "novelui/WritingStatsDlg.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -45,10 +48,15 @@ QWidget* CNovelWorkspace::UnsavedWindow() const
 void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
 {
     menu->addAction(QStringLiteral("导入TXT小说…"), menu, [this, host] { ImportTxt(host); });
-    menu->addAction(QStringLiteral("导出TXT…"), menu, [this, host] { ShowExportDialog(host); });
+    menu->addAction(QStringLiteral("导出TXT或EPUB…"), menu,
+                    [this, host] { ShowExportDialog(host); });
     menu->addAction(QStringLiteral("字数与每日目标…"), menu,
                     [this, host] { ShowGoalDialog(host); });
+    menu->addAction(QStringLiteral("写作统计…"), menu, [this, host] {
+        CWritingStatsDlg::Open(m_programFolder, host->DialogParent());
+    });
     AddWritingAidMenu(menu, host);
+    AddReadingMenu(menu, host);
     // The room holds the chapter of the editor page in front.
     QAction* room = menu->addAction(QStringLiteral("进入小黑屋…"), menu, [host] {
         for (IEditPanel* panel : host->EditPanels()) {
@@ -89,6 +97,47 @@ void CNovelWorkspace::AddWritingAidMenu(QMenu* menu, IPageHost* host)
                              action->setChecked(settings.*on);
                          });
     }
+}
+
+void CNovelWorkspace::AddReadingMenu(QMenu* menu, IPageHost* host)
+{
+    CReadingMode* mode = CReadingMode::ForFolder(m_programFolder);
+    QMenu* reading = menu->addMenu(QStringLiteral("阅读主题"));
+    reading->setObjectName(QStringLiteral("readingTheme"));
+    const auto store = [mode, host](const ReadingSettings& settings) {
+        if (const FileResult written = mode->SetSettings(settings); !written)
+            QMessageBox::warning(host->DialogParent(), QStringLiteral("Scribora"),
+                                 PageDecor::FailureText(QStringLiteral("保存阅读设置"), written));
+    };
+    auto* themes = new QActionGroup(reading);
+    for (ReadingSettings::Theme theme : ReadingSettings::kThemes) {
+        QAction* action = reading->addAction(ReadingSettings::ThemeName(theme));
+        action->setCheckable(true);
+        action->setActionGroup(themes);
+        action->setData(int(theme));
+        QObject::connect(action, &QAction::triggered, reading, [mode, store, theme] {
+            ReadingSettings settings = mode->Settings();
+            settings.theme = theme;
+            store(settings);
+        });
+    }
+    reading->addSeparator();
+    QAction* typewriter = reading->addAction(QStringLiteral("打字机模式"));
+    typewriter->setCheckable(true);
+    QObject::connect(typewriter, &QAction::toggled, reading, [mode, store](bool checked) {
+        ReadingSettings settings = mode->Settings();
+        settings.typewriter = checked;
+        store(settings);
+    });
+    // Shows the settings as they are, also after another menu changed them.
+    const auto show = [themes, typewriter](const ReadingSettings& settings) {
+        for (QAction* action : themes->actions())
+            action->setChecked(action->data().toInt() == int(settings.theme));
+        const QSignalBlocker quiet(typewriter);
+        typewriter->setChecked(settings.typewriter);
+    };
+    show(mode->Settings());
+    QObject::connect(mode, &CReadingMode::changed, reading, show);
 }
 
 void CNovelWorkspace::ImportTxt(IPageHost* host)

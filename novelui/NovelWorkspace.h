@@ -24,7 +24,7 @@ public:
     CNotesWindows& Notes() { return m_notes; }
 
     // The writer's tools in the tab strip's menu: import, export, 字数 and daily goal, and the
-    // switches of the writing aids.
+    // switches of the writing aids, the reading theme and typewriter scrolling.
     void AddToolsEntries(QMenu* menu, IPageHost* host);
     void ImportTxt(IPageHost* host);
     void ShowExportDialog(IPageHost* host);
@@ -32,6 +32,7 @@ public:
 
 private:
     void AddWritingAidMenu(QMenu* menu, IPageHost* host);
+    void AddReadingMenu(QMenu* menu, IPageHost* host);
 
     QString m_programFolder;
     CNotesWindows m_notes;

@@ -5,6 +5,7 @@
 #include "novel/ChapterTargets.h"
 #include "novel/GoalTracker.h"
 #include "novel/NovelStore.h"
+#include "novel/SessionRecorder.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/ChapterListBox.h"
 #include "novelui/ChapterStatusLine.h"
@@ -44,6 +45,10 @@ CWordCountField::CWordCountField(const QString& programFolder, CNovelStore& stor
         ScheduleNovelCount();
         UpdateNow();
     });
+    m_where = CSessionRecorder::kEditor;
+    CSessionRecorder* sessions = CSessionRecorder::ForFolder(m_programFolder);
+    connect(this, &QObject::destroyed, sessions,
+            [sessions](QObject* gone) { sessions->EndFor(gone); });
 }
 
 void CWordCountField::Attach(const CChapterEditor* chapters, const QString& novelId)
@@ -56,6 +61,7 @@ void CWordCountField::Attach(const CChapterEditor* chapters, const QString& nove
     }
     m_chapters = chapters;
     if (novelId != m_novelId) {
+        CSessionRecorder::ForFolder(m_programFolder)->EndFor(this);
         m_work->Abandon();
         m_counts.clear();
     }
@@ -132,8 +138,11 @@ void CWordCountField::UpdateNow()
     // The status line keeps the figures by paragraph: after typing only what changed is counted.
     const qsizetype count = id.isEmpty() ? 0 : m_status->Words(m_tracker->Settings().rule);
     // A chapter just shown sets the base; only what changes after it is the writer's typing.
-    if (!id.isEmpty() && id == m_chapterId)
+    if (!id.isEmpty() && id == m_chapterId) {
         m_tracker->AddWords(count - m_count);
+        CSessionRecorder::ForFolder(m_programFolder)
+            ->AddWords(this, m_novelId, count - m_count, m_where);
+    }
     m_chapterId = id;
     m_count = count;
     if (!id.isEmpty())

@@ -57,6 +57,8 @@ public:
     void AskChapterTarget();
     // Adds 本章目标字数… to the chapter list's menu.
     void AddTargetAction(QMenu* menu);
+    // Where the typing counted from now on was written, for the writing log.
+    void SetSessionPlace(const QString& where) { m_where = where; }
 
 signals:
     void failed(const QString& what, const FileResult& result);
@@ -79,6 +81,7 @@ private:
     CGoalTracker* m_tracker;
     const CChapterEditor* m_chapters = nullptr;
     QString m_novelId;
+    QString m_where;
     QTimer m_pause;
     CBackgroundWork* m_work;
     QTimer m_countStart;

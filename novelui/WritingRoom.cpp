@@ -140,6 +140,7 @@ CWritingRoom::CWritingRoom(const Parts& parts, const RoomSettings& settings, QWi
     // first, where the program's own questions and the crash journal look after it.
     if (parent)
         parent->installEventFilter(this);
+    FollowDarkTheme(text->palette());
     ShowProgress();
 }
 
@@ -161,6 +162,22 @@ int CWritingRoom::ColumnWidth(const RoomSettings& settings, const QFont& font, i
                 kSheetPadding / 3;
     }
     return qBound(100, width, qMax(100, screenWidth - 2 * kSideMargin));
+}
+
+void CWritingRoom::FollowDarkTheme(const QPalette& textColours)
+{
+    // A dark reading theme on the text gets a dark room around it, so the screen does not glare.
+    const QColor sheet = textColours.color(QPalette::Base);
+    if (sheet.lightnessF() >= 0.5)
+        return;
+    QPalette room = palette();
+    room.setColor(QPalette::Window, sheet.lighter(135));
+    setPalette(room);
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, textColours.color(QPalette::Text));
+        label->setPalette(colours);
+    }
 }
 
 void CWritingRoom::Enter()

@@ -64,6 +64,7 @@ protected:
 
 private:
     void ShowProgress();
+    void FollowDarkTheme(const QPalette& textColours);
     // Brings the progress up to the text in the box now.
     void Count();
     void Refuse();

@@ -7,43 +7,18 @@
 set -euo pipefail
 source "$(dirname "$0")/typing.sh"
 
-program=$(readlink -f "$1")
-artefacts=$2
-mkdir -p "$artefacts"
-
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
-fi
-
 name=journal
 source "$(dirname "$0")/session.sh"
 
-export SCRIBORA_HOME="$home"
-export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
-export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
-unset QT_QPA_PLATFORM
-mkdir -p "$home/data"
-printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
-cd "$home"
-
-start() { # log name
-    "$program" >"$artefacts/journal-$1.log" 2>&1 &
-    pid=$!
-    window=$(wait_for_window | head -n 1)
-    [[ -n "$window" ]] || fail "no window within 60 s ($1)"
-    sleep 2
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-1}"; }
-caption() { xdotool getwindowname "$window"; }
+use_fresh_program_folder
 unhex() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$1"; }
 journaled() { ls "$home"/data/journal/*.jnl >/dev/null 2>&1; }
 
 export LC_ALL=C.UTF-8
+start_program "$artefacts/journal-first.log"
 give_keys "你好世界"
 sleep 1
-
-start first
-click 45 72 2 # 新建小说
+click 45 72 1 2 # 新建小说
 wait_for '[[ -n $(ls "$home"/xsdata/*/info.ini 2>/dev/null) ]]' "新建小说 made no novel"
 folder=$(dirname "$(ls "$home"/xsdata/*/info.ini)")
 chapter=$(ls "$folder"/sec_*.ini)
@@ -51,11 +26,7 @@ saved=$(gb $'第1章 输入章节名称\r\n编写章节内容' | od -An -tx1)
 
 click 600 400 # the chapter text
 xdotool key ctrl+End
-# One character at a time: on a busy machine a fast burst can drop one.
-for c in 你 好 世 界; do
-    xdotool type --delay 100 "$c"
-    sleep 0.3
-done
+type_slowly "你好世界"
 wait_for '[[ $(caption) == \** ]]' "typing did not mark the page unsaved: $(caption)"
 # A busy machine (the other tests run beside this one) may hold the program up for a while, and
 # now and then a typed character goes missing: any of them after the chapter's text will do.
@@ -77,15 +48,8 @@ pid=
 [[ $(od -An -tx1 "$chapter") == "$saved" ]] || fail "the chapter file changed before any save"
 
 # The restore offer comes up over the main window; its default answer restores.
-start second
-box=
-for _ in $(seq 100); do
-    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Scribora$' 2>/dev/null); do
-        [[ $w != "$window" ]] && box=$w
-    done
-    [[ -n "$box" ]] && break
-    sleep 0.1
-done
+start_program "$artefacts/journal-second.log"
+box=$(wait_for_window '^Scribora$' 10 | head -n 1)
 [[ -n "$box" ]] || fail "no restore offer after the kill"
 import -window "$box" "$artefacts/journal-offer.png" 2>/dev/null || true
 xdotool mousemove --window "$box" 5 5 click 1
@@ -103,15 +67,6 @@ cmp -s "$chapter" <(gb $'第1章 输入章节名称\r\n'; unhex "$body") ||
     fail "after restore and save the chapter holds '$(iconv -f GB18030 -t UTF-8 "$chapter")'"
 wait_for '! journaled' "the save left the journal entry behind"
 
-kill -TERM "$pid"
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+stop_program
 journaled && fail "a normal exit left a journal entry"
 echo "PASS: typed text journaled, restored after SIGKILL, saved, journal cleared"

@@ -8,19 +8,11 @@
 set -euo pipefail
 source "$(dirname "$0")/typing.sh"
 
-program=$(readlink -f "$1")
-artefacts=$2
 mode=${3:-}
-mkdir -p "$artefacts"
-
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
-fi
-
 name=novel
+source "$(dirname "$0")/session.sh"
 log="$artefacts/novel.log"
 logs=("$log")
-source "$(dirname "$0")/session.sh"
 
 if [[ $mode == --without-engine ]]; then
     mkdir -p "$home/bin"
@@ -30,25 +22,9 @@ if [[ $mode == --without-engine ]]; then
     logs=("$log")
 fi
 
-export SCRIBORA_HOME="$home"
-export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0:detect_odr_violation=0"
-export QT_LOGGING_RULES="qt.webenginecontext.info=false;js=false"
-unset QT_QPA_PLATFORM
-mkdir -p "$home/data"
-# No web page to load: the test is about the writer's pages.
-printf '[MAIN_URL]\r\nabout:blank\r\n' >"$home/data/main.htm"
+use_fresh_program_folder
+start_program "$log"
 
-cd "$home"
-"$program" >"$log" 2>&1 &
-pid=$!
-window=$(wait_for_window | head -n 1)
-[[ -n "$window" ]] || fail "no window within 60 s"
-sleep 2
-
-# Positions inside the window: the pages start 56 pixels down, below the icon row and the tabs;
-# the controls sit where the pages place them.
-click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; sleep "${4:-1}"; }
-caption() { xdotool getwindowname "$window"; }
 type_text() { xdotool type --delay 60 "$1"; sleep 0.5; }
 
 export LC_ALL=C.UTF-8
@@ -98,14 +74,5 @@ if [[ $mode == --without-engine ]]; then
     grep -q "web pages are unavailable" "$log" || fail "the program did not notice the missing engine"
 fi
 
-kill -TERM "$pid"
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM"
+stop_program
 echo "PASS: novel $id written, reopened and saved through the real window"

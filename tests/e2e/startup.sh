@@ -5,18 +5,9 @@
 #   startup.sh <scribora binary> <artefact folder>
 set -euo pipefail
 
-program=$(readlink -f "$1")
-artefacts=$2
-mkdir -p "$artefacts"
-
-# Without a display, run again under an X server of our own.
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
-fi
-
 name=startup
-logs=("$artefacts/scribora.log")
 source "$(dirname "$0")/session.sh"
+logs=("$artefacts/scribora.log")
 
 export SCRIBORA_HOME="$home"
 # Started as from a menu entry: the program itself settles the engine's sandbox (it must run as

@@ -247,8 +247,8 @@ void TestWriterPages::toolsMenuEntries()
     QStringList texts;
     for (const QAction* action : menu.actions())
         texts << action->text();
-    QCOMPARE(texts, (QStringList{"导入TXT小说…", "导出TXT…", "字数与每日目标…", "写作助手",
-                                 "进入小黑屋…"}));
+    QCOMPARE(texts, (QStringList{"导入TXT小说…", "导出TXT或EPUB…", "字数与每日目标…", "写作统计…",
+                                 "写作助手", "阅读主题", "进入小黑屋…"}));
 }
 
 void TestWriterPages::importDialogPreviewsAndAdds()

@@ -8,6 +8,8 @@
 #include "novel/CrashJournal.h"
 #include "novel/JournalKeeper.h"
 #include "novel/RoomSettings.h"
+#include "novel/SessionRecorder.h"
+#include "novel/WritingLog.h"
 #include "novelui/ChapterEditor.h"
 #include "novelui/NovelEditPage.h"
 #include "novelui/NovelWorkspace.h"
@@ -98,6 +100,7 @@ private slots:
     void pageWorksWhileBoxIsAway();
     void savesInsideRoom();
     void anotherChapterShownIsNotWriting();
+    void sessionGoesIntoWritingLog();
     void entryPoints_data();
     void entryPoints();
     void pageGoingTakesBoxBack();
@@ -346,6 +349,28 @@ void TestWritingRoom::anotherChapterShownIsNotWriting()
     Type(m_box, QStringLiteral("黄"));
     room->UpdateProgress();
     QCOMPARE(room->Progress().Written(), qsizetype(4));
+}
+
+void TestWritingRoom::sessionGoesIntoWritingLog()
+{
+    CSessionRecorder* recorder = CSessionRecorder::ForFolder(m_home);
+    // Typed on the page before entering: the editor's session.
+    Type(m_box, QStringLiteral("甲乙"));
+    CWritingRoom* room = Enter(Target(3, 0));
+    QVERIFY(room);
+    Type(m_box, QStringLiteral("丙丁戊"));
+    QTest::keyClick(m_box, Qt::Key_Escape);
+    QTRY_VERIFY(!m_page->WritingRoom());
+    QVERIFY(recorder->End());
+    CWritingLog::Contents log;
+    QVERIFY(CWritingLog(m_home).Read(log));
+    QList<QPair<QString, qint64>> sessions;
+    for (const WritingSession& session : log.sessions) {
+        QCOMPARE(session.novelId, m_page->NovelId());
+        sessions.append({session.where, session.words});
+    }
+    QCOMPARE(sessions, (QList<QPair<QString, qint64>>{{QStringLiteral("编辑器"), 2},
+                                                      {QStringLiteral("小黑屋"), 3}}));
 }
 
 void TestWritingRoom::entryPoints_data()
