@@ -480,9 +480,9 @@ void TestWriterTools::textMenuAndShortcutOpenTheTools()
     emit box->customContextMenuRequested(QPoint(10, 10));
     // The box's own entries stay, and the tools follow them.
     QVERIFY2(entries.size() > 4, qPrintable(entries.join(u',')));
-    QCOMPARE(entries.mid(entries.size() - 3),
+    QCOMPARE(entries.mid(entries.size() - 4),
              (QStringList{QStringLiteral("查找和替换...\tCtrl+F"), QStringLiteral("发布前检查…"),
-                          QStringLiteral("历史版本...")}));
+                          QStringLiteral("历史版本..."), QStringLiteral("进入小黑屋…\tF11")}));
 
     page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(page));
