@@ -4,6 +4,7 @@
 // own text box, so typing must cost what it costs on the page; the room adds only its progress,
 // counted once typing pauses.
 
+#include "PairedKeystrokes.h"
 #include "RatioReporter.h"
 #include "base/FileResult.h"
 #include "novel/RoomSettings.h"
@@ -15,17 +16,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <memory>
-#include <vector>
+
+using namespace PairedKeystrokes;
 
 namespace
 {
@@ -34,30 +32,6 @@ constexpr double kKeystrokeGoal = 1.1;
 constexpr qsizetype kChapterBytes = 1024 * 1024;
 const QString kRoomId = QStringLiteral("2014-5-3-9-7-21-18467");
 const QString kPageId = QStringLiteral("2014-5-3-9-7-22-18468");
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// A keystroke as the writer sees it: the event, what the page does for it, the box painted.
-void Keystroke(QPlainTextEdit* box, int turn)
-{
-    if (turn % 2 == 0) {
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("字"));
-        QCoreApplication::sendEvent(box, &commit);
-    } else {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &release);
-    }
-    box->viewport()->repaint();
-    QCoreApplication::processEvents();
-}
 
 std::unique_ptr<CNovelEditPage> OpenPage(const QString& folder, RecordingPageHost& host,
                                          const QString& id)
@@ -83,52 +57,6 @@ void PlaceCaret(QPlainTextEdit* box)
     box->ensureCursorVisible();
     QApplication::processEvents();
 }
-
-// The two boxes typed in turns and in alternating order, each timed in CPU time of this thread;
-// each repetition keeps its ratio, the figure is their median.
-struct PairedTyping {
-    QPlainTextEdit* page;
-    QPlainTextEdit* room;
-    std::vector<double> ratios;
-    double pageSeconds = 0;
-    double roomSeconds = 0;
-    qint64 keystrokes = 0;
-
-    void Run(benchmark::State& state)
-    {
-        double pageRun = 0;
-        double roomRun = 0;
-        qint64 count = 0;
-        for (auto _ : state) {
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool inRoom = (turn == 0) == (count % 2 == 0);
-                const double begin = ThreadCpuSeconds();
-                Keystroke(inRoom ? room : page, int(count));
-                (inRoom ? roomRun : pageRun) += ThreadCpuSeconds() - begin;
-            }
-            ++count;
-        }
-        if (pageRun > 0)
-            ratios.push_back(roomRun / pageRun);
-        pageSeconds += pageRun;
-        roomSeconds += roomRun;
-        keystrokes += count;
-        state.counters["page_ms"] = count ? pageRun * 1e3 / double(count) : 0;
-        state.counters["room_ms"] = count ? roomRun * 1e3 / double(count) : 0;
-    }
-
-    void Print()
-    {
-        if (ratios.empty() || keystrokes == 0)
-            return;
-        std::sort(ratios.begin(), ratios.end());
-        const double ratio = ratios[ratios.size() / 2];
-        std::printf("keystroke-room: keystroke in a 1 MB chapter, CPU %.3f ms in the writing room "
-                    "against %.3f ms on the editor page, ratio %.3f (goal <= %gx, %s)\n",
-                    roomSeconds * 1e3 / double(keystrokes), pageSeconds * 1e3 / double(keystrokes),
-                    ratio, kKeystrokeGoal, ratio <= kKeystrokeGoal ? "met" : "MISSED");
-    }
-};
 
 } // namespace
 
@@ -172,15 +100,15 @@ int main(int argc, char** argv)
     std::printf("boxes: room %dx%d, page %dx%d\n", roomBox->width(), roomBox->height(),
                 pageBox->width(), pageBox->height());
 
-    PairedTyping typing{pageBox, roomBox};
-    benchmark::RegisterBenchmark("keystroke-room/paired",
-                                 [&](benchmark::State& state) { typing.Run(state); })
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(9)
-        ->DisplayAggregatesOnly(true);
+    // A character typed and taken away again, so the chapter keeps its size however long it runs.
+    PairedTyping typing(pageBox, roomBox, {Commit("字"), Stroke{QString(), Qt::Key_Backspace}});
+    benchmark::RegisterBenchmark("keystroke-room/paired", [&](benchmark::State& state) {
+        typing.Run(state);
+    })->Apply(Configure);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    typing.Print();
+    typing.Print("keystroke-room", "keystroke in a 1 MB chapter", "in the writing room",
+                 "on the editor page", kKeystrokeGoal);
     room->LeaveNow();
     benchmark::Shutdown();
     return 0;
