@@ -77,7 +77,7 @@ typed="$name_line"$'编写章节内容你好，世界。《天书》\r\n　　�
 file_holds "$first" "$typed" || fail "after typing, the chapter holds '$(shown "$first")'"
 
 # 一键排版 on this chapter: every paragraph indented, one blank line between paragraphs.
-choose_from_menu 600 400 Up Up Up Up # 一键排版…, fourth from the end
+choose_from_menu 600 400 Up Up Up Up Up # 一键排版…, fifth from the end
 dialog_titled 一键排版
 xdotool key Return # 应用, the default button, with 本章 chosen
 wait_for '! window_shown "^一键排版$"' "the typesetting dialog did not close on 应用"
@@ -90,7 +90,7 @@ file_holds "$first" "$typeset" || fail "after typesetting, the chapter holds '$(
 
 # 发布前检查 on this chapter, as the writer sees it; what it finds is checked below with the
 # command line, which cannot run while the window holds the library.
-choose_from_menu 600 400 Up Up # 发布前检查…, second from the end
+choose_from_menu 600 400 Up Up Up # 发布前检查…, third from the end
 dialog_titled 发布前检查
 last=
 wait_for held_still "the check's window kept changing before the check"
