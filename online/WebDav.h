@@ -111,8 +111,10 @@ public:
     // How an error reads to the writer.
     static QString ErrorText(DavError error);
 
-private:
+    // One request and what came back; the transfer's callbacks fill it.
     struct Request;
+
+private:
     DavReply Perform(Request& request);
     DavReply PerformOnce(Request& request);
 
