@@ -41,9 +41,8 @@ QString Unreadable(const struct stat& st)
     return QString();
 }
 
-} // namespace
-
-FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
+// permissions < 0: a new file gets the usual ones (umask), a replaced file keeps its own.
+FileResult WriteWhole(const QString& path, const QByteArray& bytes, int permissions)
 {
     const QByteArray target = EncodeFileName(path);
     struct stat st {
@@ -65,7 +64,7 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
         temporary = EncodeFileName(folder + UnfinishedWriteName());
         // Created new, never through a link; the umask applies as to any new file.
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
+                    permissions < 0 ? 0666 : permissions);
         if (fd < 0 && errno != EEXIST)
             return FileResult::SystemFailure(path, errno);
     }
@@ -73,8 +72,10 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
         return FileResult::SystemFailure(path, EEXIST);
 
     int error = 0;
-    // A replaced file keeps the permissions the writer gave it.
-    if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
+    // A replaced file keeps the permissions the writer gave it; fixed ones are set before a byte
+    // is written, whatever the umask took away.
+    if (permissions >= 0 ? ::fchmod(fd, mode_t(permissions)) != 0
+                         : exists && ::fchmod(fd, st.st_mode & 07777) != 0)
         error = errno;
     for (qsizetype written = 0; !error && written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
@@ -97,6 +98,18 @@ FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
         return FileResult::SystemFailure(path, error);
     }
     return FileResult::Success();
+}
+
+} // namespace
+
+FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteWhole(path, bytes, -1);
+}
+
+FileResult WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteWhole(path, bytes, 0600);
 }
 
 int RemoveUnfinishedWrites(const QString& folder)

@@ -10,6 +10,10 @@
 // target that is a symbolic link, a folder, a pipe or a device is refused, never replaced.
 FileResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// As WriteWholeFile, for a file that holds a secret: the file has mode 0600 from the moment its
+// temporary file exists, also when it replaces a file that others could read.
+FileResult WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
 // Encodes the text for a file (GB18030) and writes it as above. Line ends are written as held.
 FileResult WriteTextFile(const QString& path, const QString& text);
 

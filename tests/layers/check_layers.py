@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a folder above its own.
 
-The order is the README's: base/ and platform/, then online/ and novel/, then controls/, then
-novelui/, then app/; a folder may include its own tier and the tiers below. browser/ includes only
-base/ and itself (its plugin loads without the rest of the program), uninstall/ only itself (it
-links none of the program's libraries) and tools/ only base/, platform/ and itself. The folders
+The order is the README's: base/ and platform/, then online/ and novel/, then cloud/, then
+controls/, then novelui/, then app/; a folder may include its own tier and the tiers below.
+browser/ includes only base/ and itself (its plugin loads without the rest of the program),
+uninstall/ only itself (it links none of the program's libraries) and tools/ only base/,
+platform/ and itself. The folders
 said to be QtCore only include no Gui or Widgets header.
 
     check_layers.py SOURCE_ROOT
@@ -20,6 +21,7 @@ TIERS = {
     "online": 1,
     "novel": 1,
     "browser": 1,
+    "cloud": 1.5,
     "controls": 2,
     "novelui": 3,
     "app": 4,
@@ -30,7 +32,7 @@ ONLY = {
     "uninstall": {"uninstall"},
     "tools": {"base", "platform", "tools"},
 }
-QTCORE_ONLY = {"base", "novel"}
+QTCORE_ONLY = {"base", "novel", "cloud"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -34,6 +34,9 @@ class LayerCheck(unittest.TestCase):
             "tools/Sign.cpp": '#include "online/Md5.h"\n',
             "novel/Goal.cpp": '#include "tools/CodeSigner.h"\n',
             "app/Frame.cpp": '#include "uninstall/Dlg.h"\n',
+            "cloud/Backup.cpp": '#include "controls/Button.h"\n',
+            "online/WebDav.cpp": '#include "cloud/Backup.h"\n',
+            "novel/Store.h": '#include "cloud/CloudSettings.h"\n',
         }
         for path, text in cases.items():
             with self.subTest(path=path):
@@ -42,10 +45,12 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(path + ":2:", out)
 
     def test_widget_headers_in_a_qtcore_folder_fail(self):
-        for header in ("QWidget", "QPlainTextEdit", "QtWidgets/QLabel", "QtGui/QFont", "QPainter"):
-            with self.subTest(header=header):
-                code, out = self.run_on({"novel/Store.cpp": f"#include <{header}>\n"})
-                self.assertEqual(code, 1, out)
+        for folder in ("novel", "cloud"):
+            for header in ("QWidget", "QPlainTextEdit", "QtWidgets/QLabel", "QtGui/QFont",
+                           "QPainter"):
+                with self.subTest(folder=folder, header=header):
+                    code, out = self.run_on({f"{folder}/Store.cpp": f"#include <{header}>\n"})
+                    self.assertEqual(code, 1, out)
 
     def test_includes_down_and_sideways_pass(self):
         code, out = self.run_on({
@@ -53,9 +58,11 @@ class LayerCheck(unittest.TestCase):
             "online/Update.cpp": '#include "platform/Signer.h"\n#include "online/Md5.h"\n',
             "novel/Store.cpp": '#include "base/TextCodec.h"\n#include <QFile>\n'
                                '#include <QCoreApplication>\n',
+            "cloud/Backup.cpp": '#include "online/WebDav.h"\n#include "novel/Store.h"\n'
+                                '#include "cloud/CloudSettings.h"\n#include <QEventLoop>\n',
             "controls/Tab.cpp": '#include "base/FileResult.h"\n#include <QWidget>\n',
             "novelui/Page.cpp": '#include "controls/SkinButton.h"\n#include "novel/Store.h"\n'
-                                '#include "online/ServerConfig.h"\n',
+                                '#include "online/ServerConfig.h"\n#include "cloud/Backup.h"\n',
             "app/Frame.cpp": '#include "novelui/Page.h"\n#include "browser/WebBrowser.h"\n',
             "browser/HostPage.cpp": '#include "base/TextCodec.h"\n#include "browser/WebBrowser.h"\n',
             "uninstall/Dlg.cpp": '#include "uninstall/Log.h"\n#include "ui_Dlg.h"\n',
