@@ -246,11 +246,12 @@ QStringList CDavServer::Requests() const
     QFile log(PathOf(QStringLiteral("logs/access.log")));
     if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logOffset))
         return QStringList();
+    QList<QByteArray> written = log.readAll().split('\n');
+    // The last piece is empty, or a line Apache is still writing.
+    written.removeLast();
     QStringList lines;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        if (!line.isEmpty())
-            lines << DecodeLogLine(line);
-    }
+    for (const QByteArray& line : written)
+        lines << DecodeLogLine(line);
     return lines;
 }
 
