@@ -54,7 +54,7 @@ struct BackupManifest {
 namespace BackupLayout
 {
 // "YYYYMMDD-HHMMSS-xxxx" (UTC, four random hex digits); a conflict version ends with
-// "-conflict". Names sort by time.
+// "-conflict". Names sort by time as long as no two share a second (a backup makes sure).
 QString NewVersionName(const QDateTime& utc, bool conflict);
 bool IsVersionName(const QString& name);
 bool IsConflictName(const QString& name);

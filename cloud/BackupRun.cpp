@@ -134,9 +134,27 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
     dav.SetCancel(&progress);
     dav.SetRetryScale(m_options.retryScale);
     say(QStringLiteral("正在连接服务器…"));
+    if (!state.lockToken.isEmpty()) {
+        // This machine's own lock, left by a backup that could not release it.
+        const DavReply released = dav.Unlock(BackupLayout::LockPath(), state.lockToken);
+        if (released || released.status == 409 || released.status == 412 ||
+            released.error == DavError::NotFound) {
+            state.lockToken.clear();
+            state.Save();
+        }
+    }
     QString token;
     if (!TakeLock(dav, progress, status, token, outcome)) {
         outcome.requests = dav.RequestCount();
+        return outcome;
+    }
+    state.lockToken = token;
+    if (const FileResult noted = state.Save(); !noted) {
+        outcome.error = DavError::LocalFile;
+        outcome.message = noted.message;
+        CWebDav release(m_account);
+        release.Unlock(BackupLayout::LockPath(), token);
+        outcome.requests = dav.RequestCount() + release.RequestCount();
         return outcome;
     }
     QElapsedTimer sinceRenewal;
@@ -150,7 +168,10 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
     auto finish = [&]() -> BackupOutcome {
         // Released even after a stop: the stop only ended the transfer in hand.
         CWebDav release(m_account);
-        release.Unlock(BackupLayout::LockPath(), token);
+        if (release.Unlock(BackupLayout::LockPath(), token)) {
+            state.lockToken.clear();
+            state.Save();
+        }
         outcome.requests = dav.RequestCount() + release.RequestCount();
         return outcome;
     };
@@ -315,7 +336,12 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         return finish();
     }
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Names sort by time: a new version comes after every version there, even one made within
+    // the same second or by a machine whose clock is ahead.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    now = now.addMSecs(-now.time().msec());
+    if (!names.isEmpty() && BackupLayout::VersionTime(names.last()) >= now)
+        now = BackupLayout::VersionTime(names.last()).addSecs(1);
     if (mainChanged)
         main.version = BackupLayout::NewVersionName(now, false);
     if (!conflicts.isEmpty())

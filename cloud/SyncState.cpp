@@ -28,6 +28,7 @@ FileResult CSyncState::Load()
 {
     lastVersion.clear();
     pendingVersion.clear();
+    lockToken.clear();
     novelDigests.clear();
     QByteArray bytes;
     const FileResult read = ReadWholeFile(StatePath(m_folder), bytes, Links::Refuse);
@@ -40,6 +41,8 @@ FileResult CSyncState::Load()
         else if (f.size() == 2 && f[0] == QLatin1String("pending") &&
                  BackupLayout::IsVersionName(f[1]))
             pendingVersion = f[1];
+        else if (f.size() == 2 && f[0] == QLatin1String("lock"))
+            lockToken = f[1];
         else if (f.size() == 3 && f[0] == QLatin1String("novel"))
             novelDigests.insert(f[1], f[2]);
     }
@@ -53,6 +56,8 @@ FileResult CSyncState::Save() const
         text += QStringLiteral("last\t%1\r\n").arg(lastVersion);
     if (!pendingVersion.isEmpty())
         text += QStringLiteral("pending\t%1\r\n").arg(pendingVersion);
+    if (!lockToken.isEmpty())
+        text += QStringLiteral("lock\t%1\r\n").arg(lockToken);
     for (auto it = novelDigests.cbegin(); it != novelDigests.cend(); ++it)
         text += QStringLiteral("novel\t%1\t%2\r\n").arg(it.key(), it.value());
     CreateFolderPath(m_folder);

@@ -26,6 +26,9 @@ public:
     QHash<QString, QString> novelDigests;
     // The version whose files were being uploaded when a backup ended early.
     QString pendingVersion;
+    // The server lock this machine took and has not released yet (a backup cut short): the next
+    // backup releases it rather than wait for it to time out.
+    QString lockToken;
 
     bool CachedManifest(const QString& version, BackupManifest& manifest) const;
     void CacheManifest(const BackupManifest& manifest) const;
