@@ -22,6 +22,9 @@ packages=(
     # The EPUB export's tests check every book they make with it.
     epubcheck
     clang libclang-rt-14-dev
+    # The WebDAV backup's tests serve with Apache's mod_dav and ask with the curl and openssl
+    # command lines; its benchmark measures against rclone.
+    apache2 apache2-utils curl openssl rclone
 )
 # The Qt 6 front end of the input method framework, so that Chinese can be typed in every box,
 # and the desktop's opener, which starts the browser for web addresses (the uninstaller's help).

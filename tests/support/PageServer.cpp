@@ -113,6 +113,12 @@ int CPageServer::RequestCount(const QString& path, int waitMs)
     return m_counts.value(path);
 }
 
+QList<CPageServer::BusyRequest> CPageServer::BusyRequests(int waitMs)
+{
+    ReadLines(waitMs);
+    return m_busyRequests;
+}
+
 int CPageServer::UnusedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -143,6 +149,7 @@ void CPageServer::TakeLines()
     static const QByteArray kGet = "GET ";
     static const QByteArray kLanguages = "ACCEPT-LANGUAGE ";
     static const QByteArray kRaw = "RAW ";
+    static const QByteArray kBusy = "BUSY ";
     while (m_process.canReadLine()) {
         QByteArray line = m_process.readLine();
         line.chop(1);
@@ -156,6 +163,12 @@ void CPageServer::TakeLines()
                 m_acceptLanguages << QString::fromUtf8(line.mid(kLanguages.size()));
         } else if (line.startsWith(kRaw)) {
             m_rawRequests << QByteArray::fromHex(line.mid(kRaw.size()));
+        } else if (line.startsWith(kBusy)) {
+            const QList<QByteArray> fields = line.mid(kBusy.size()).split(' ');
+            if (fields.size() == 4)
+                m_busyRequests << BusyRequest{fields[0].toInt(), fields[1].toLongLong(),
+                                              QString::fromLatin1(fields[2]),
+                                              QString::fromUtf8(fields[3])};
         }
     }
 }

@@ -12,7 +12,9 @@
 // writes into its temporary folder, and telling which paths were asked for, in which languages.
 // Besides plain files it answers a query with the file stored under the quoted path and query,
 // and sends slow answers under /slow/, answers without Content-Length under /nolength/ and
-// answers cut short of their length under /short/.
+// answers cut short of their length under /short/. Under /busy/STATUS/N/ it is a busy store: the
+// first N requests there are answered STATUS (429 or 503) with "Retry-After: 1", later ones PUT,
+// GET, DELETE and MKCOL on files it keeps in memory.
 class CPageServer
 {
 public:
@@ -61,6 +63,15 @@ public:
     QList<QByteArray> RawRequests(int waitMs = 0);
     // Requests for this path so far, whatever their query strings.
     int RequestCount(const QString& path, int waitMs = 0);
+    // Each request under /busy/ so far, with the status it was answered and when it came.
+    struct BusyRequest {
+        int status = 0;
+        // Milliseconds on a steady clock: only the differences mean something.
+        qint64 atMs = 0;
+        QString method;
+        QString path;
+    };
+    QList<BusyRequest> BusyRequests(int waitMs = 0);
 
     // A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
     static int UnusedPort();
@@ -76,5 +87,6 @@ private:
     QStringList m_requests;
     QStringList m_acceptLanguages;
     QList<QByteArray> m_rawRequests;
+    QList<BusyRequest> m_busyRequests;
     QHash<QString, int> m_counts;
 };

@@ -12,6 +12,13 @@ Besides plain files:
   /nolength/<name>  the file without Content-Length, the connection closed at its end
   /short/<name>     a longer Content-Length than the file, the connection closed after the file
   <path>?<query>    the file named by the quoted path and query, when there is one
+  /busy/<status>/<n>/<path>
+                    a busy server: the first n requests under /busy/<status>/<n>/ (any method)
+                    are answered <status> (429 or 503) with "Retry-After: 1"; after that a PUT
+                    is kept in memory (201), a GET gives it back (200, or 404), a DELETE drops
+                    it (204) and a MKCOL succeeds (201). Each request prints
+                    "BUSY <status> <milliseconds> <method> <path>", the time from a steady clock,
+                    so a caller can tell how long its client paused between tries.
 A path that names no file is answered 404 "not found", or with the --fallback file. Text files
 carry the --charset, when given, in their Content-Type.
 """
@@ -26,6 +33,9 @@ import urllib.parse
 
 MODES = ("slow", "nolength", "short")
 PRINT_LOCK = threading.Lock()
+BUSY_LOCK = threading.Lock()
+BUSY_COUNTS = {}
+BUSY_STORE = {}
 
 
 def report(lines):
@@ -91,7 +101,64 @@ class Handler(http.server.BaseHTTPRequestHandler):
             kind += "; charset=" + self.charset
         return kind
 
+    def busy(self):
+        """Answers a request under /busy/; False when the path is not one."""
+        parts = self.path.split("/", 4)
+        if len(parts) < 5 or parts[1] != "busy" or not (parts[2] + parts[3]).isdigit():
+            return False
+        self.rfile.taken.clear()
+        body = b""
+        if self.command == "PUT":
+            if "Content-Length" not in self.headers:
+                # The body's end is unknown, so the connection cannot carry another request.
+                self.close_connection = True
+                self.send_plain(411, b"length required", {"Connection": "close"})
+                return True
+            body = self.rfile.read(int(self.headers["Content-Length"]))
+        else:
+            self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        prefix = "/".join(parts[:4])
+        with BUSY_LOCK:
+            BUSY_COUNTS[prefix] = BUSY_COUNTS.get(prefix, 0) + 1
+            busy = BUSY_COUNTS[prefix] <= int(parts[3])
+            status, answer = self.busy_answer(int(parts[2]) if busy else 0, body)
+        report(["BUSY %d %d %s %s" % (status, time.monotonic() * 1000, self.command, self.path)])
+        self.send_plain(status, answer, {"Retry-After": "1"} if busy else None)
+        return True
+
+    def busy_answer(self, refusal, body):
+        """The status and body of a request under /busy/: the refusal, or the work done."""
+        if refusal:
+            return refusal, b"busy"
+        if self.command == "PUT":
+            BUSY_STORE[self.path] = body
+            return 201, b""
+        if self.command == "GET":
+            stored = BUSY_STORE.get(self.path)
+            return (200, stored) if stored is not None else (404, b"not found")
+        if self.command == "DELETE":
+            return (204 if BUSY_STORE.pop(self.path, None) is not None else 404), b""
+        return 201, b""
+
+    def send_plain(self, status, body, headers=None):
+        self.send_response(status)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        if status != 204:
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_PUT(self):
+        if not self.busy():
+            self.send_plain(405, b"not allowed")
+
+    do_DELETE = do_MKCOL = do_PUT
+
     def do_GET(self):
+        if self.busy():
+            return
         lines = ["GET " + self.path,
                  "ACCEPT-LANGUAGE " + self.headers.get("Accept-Language", "")]
         if self.raw:
