@@ -5,6 +5,8 @@
 #include "cloud/CloudSettings.h"
 #include "cloud/SecretStore.h"
 #include "novelui/CloudBackupDlg.h"
+#include "online/WebDav.h"
+#include "support/DavServer.h"
 #include "support/EnvironmentGuard.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestFiles.h"
@@ -17,7 +19,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace
@@ -35,6 +39,35 @@ void Click(const QWidget& dialog, const char* name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void Fill(const QWidget& dialog, const QString& server, const QString& user,
+          const QString& password, const QString& folder)
+{
+    Find<QLineEdit>(dialog, "server")->setText(server);
+    Find<QLineEdit>(dialog, "user")->setText(user);
+    Find<QLineEdit>(dialog, "password")->setText(password);
+    Find<QLineEdit>(dialog, "folder")->setText(folder);
+}
+
+// Runs the dialog's connection test and gives the first line of its answer.
+QString TestAnswer(CCloudBackupDlg& dialog)
+{
+    QSignalSpy tested(&dialog, &CCloudBackupDlg::connectionTested);
+    Click(dialog, "testConnection");
+    if (!QTest::qWaitFor([&] { return tested.size() == 1; }, 30000))
+        return QStringLiteral("(no answer)");
+    QTest::qWait(0);
+    return Find<QLabel>(dialog, "testResult")->text().section(u'\n', 0, 0);
+}
+
+// The names in a served folder, Apache's own ".DAV" left out.
+QStringList Served(const CDavServer& server, const QString& folder)
+{
+    QStringList names = QDir(server.Folder() + u'/' + folder)
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".DAV"));
+    return names;
+}
+
 } // namespace
 
 class TestCloudBackupDlg : public QObject
@@ -42,6 +75,7 @@ class TestCloudBackupDlg : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanupTestCase();
 
     void fieldsLoadAndSave();
     void saveFailureKeepsDialogOpen();
@@ -49,6 +83,10 @@ private slots:
     void requestsSaveFirst();
     void httpWarning_data();
     void httpWarning();
+    void connectionAnswers_data();
+    void connectionAnswers();
+    void untrustedCertificate_data();
+    void untrustedCertificate();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -64,6 +102,14 @@ void TestCloudBackupDlg::init()
     m_home = std::make_unique<QTemporaryDir>();
     m_folder = m_home->path() + u'/';
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("data")));
+}
+
+void TestCloudBackupDlg::cleanupTestCase()
+{
+    // The connection tests run on the pool's threads. Ended here, each frees what OpenSSL keeps for
+    // it (a refused certificate's errors); ended after OpenSSL's exit handler, they could not, and
+    // the leak check would count it.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestCloudBackupDlg::fieldsLoadAndSave()
@@ -218,6 +264,102 @@ void TestCloudBackupDlg::httpWarning()
     QVERIFY(warning->isHidden());
     Find<QLineEdit>(dialog, "server")->setText(server);
     QCOMPARE(!warning->isHidden(), warned);
+}
+
+enum class Case { Reached, WrongPassword, FolderMissing, Full, Unreachable };
+
+void TestCloudBackupDlg::connectionAnswers_data()
+{
+    QTest::addColumn<Case>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("reached") << Case::Reached << QStringLiteral("连接成功，可以备份。");
+    QTest::newRow("wrong password")
+        << Case::WrongPassword << CWebDav::ErrorText(DavError::Unauthorized) + u'。';
+    QTest::newRow("folder missing")
+        << Case::FolderMissing << QStringLiteral("远程文件夹不存在，第一次备份时会创建它。");
+    QTest::newRow("server full") << Case::Full << CWebDav::ErrorText(DavError::Full) + u'。';
+    QTest::newRow("closed port") << Case::Unreachable
+                                 << CWebDav::ErrorText(DavError::Unreachable) + u'。';
+}
+
+void TestCloudBackupDlg::connectionAnswers()
+{
+    QFETCH(Case, kind);
+    QFETCH(QString, answer);
+
+    CDavServer server;
+    QString error;
+    QVERIFY2(server.Start(&error), qPrintable(error));
+    const QString folder = QStringLiteral("书稿");
+    if (kind != Case::FolderMissing)
+        QVERIFY(server.Plant(folder + QStringLiteral("/第一章.txt"), QByteArray("x")));
+    if (kind == Case::Full)
+        QVERIFY(server.SetFull(true));
+    QString url = server.Url();
+    if (kind == Case::Unreachable) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("http://127.0.0.1:%1/dav/").arg(closed.serverPort());
+    }
+    const QString password =
+        kind == Case::WrongPassword ? QStringLiteral("not-the-password") : server.Password();
+
+    CCloudBackupDlg dialog(m_folder);
+    dialog.show();
+    Fill(dialog, url, server.User(), password, folder);
+    QCOMPARE(TestAnswer(dialog), answer);
+    QVERIFY(Find<QPushButton>(dialog, "testConnection")->isEnabled());
+    QVERIFY(!Find<QLabel>(dialog, "testResult")->text().contains(password));
+    if (kind == Case::Reached) {
+        // The probe was written and taken away again.
+        QTRY_COMPARE(server.CountRequests(QStringLiteral("DELETE")), 1);
+        QCOMPARE(server.CountRequests(QStringLiteral("PUT")), 1);
+        QCOMPARE(Served(server, folder), QStringList{QStringLiteral("第一章.txt")});
+    }
+    // A test saves nothing.
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("data/cloud.ini")));
+}
+
+void TestCloudBackupDlg::untrustedCertificate_data()
+{
+    QTest::addColumn<bool>("trust");
+    QTest::newRow("trusted") << true;
+    QTest::newRow("not trusted") << false;
+}
+
+void TestCloudBackupDlg::untrustedCertificate()
+{
+    QFETCH(bool, trust);
+
+    CDavServer server;
+    server.SetHttps(true);
+    QString error;
+    QVERIFY2(server.Start(&error), qPrintable(error));
+    QVERIFY(server.Plant(QStringLiteral("Scribora/a.txt"), QByteArray("x")));
+
+    {
+        CCloudBackupDlg dialog(m_folder);
+        dialog.show();
+        Fill(dialog, server.Url(), server.User(), server.Password(), QStringLiteral("Scribora"));
+        MessageBoxAnswerer answerer({trust ? QMessageBox::Yes : QMessageBox::Cancel});
+        QCOMPARE(TestAnswer(dialog), trust ? QStringLiteral("连接成功，可以备份。")
+                                           : CWebDav::ErrorText(DavError::Untrusted) + u'。');
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().startsWith(QStringLiteral("服务器的证书不受系统信任。")));
+        QVERIFY2(answerer.texts.first().contains(server.CertificateSha256()),
+                 qPrintable(answerer.texts.first()));
+        Click(dialog, "save");
+    }
+    QCOMPARE(CloudSettings::Read(m_folder).pinnedKey, trust ? server.PublicKeyPin() : QString());
+    if (!trust)
+        return;
+
+    // The saved pin serves the next time without a question.
+    CCloudBackupDlg reopened(m_folder);
+    reopened.show();
+    MessageBoxAnswerer answerer;
+    QCOMPARE(TestAnswer(reopened), QStringLiteral("连接成功，可以备份。"));
+    QVERIFY(answerer.texts.isEmpty());
 }
 
 QTEST_MAIN(TestCloudBackupDlg)
