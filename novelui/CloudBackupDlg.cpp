@@ -144,7 +144,7 @@ CCloudBackupDlg::CCloudBackupDlg(const QString& programFolder, QWidget* parent)
 
     auto* test = new QHBoxLayout;
     test->addWidget(m_test);
-    test->addWidget(m_result, 1);
+    test->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(backup);
     buttons->addWidget(restore);
@@ -163,8 +163,9 @@ CCloudBackupDlg::CCloudBackupDlg(const QString& programFolder, QWidget* parent)
     form->addRow(QString(), m_auto);
     form->addRow(QString(), m_place);
     form->addRow(test);
+    form->addRow(m_result);
     form->addRow(buttons);
-    setMinimumWidth(480);
+    setMinimumWidth(520);
 
     connect(m_server, &QLineEdit::textChanged, this, &CCloudBackupDlg::UpdateWarning);
     // A trusted key belongs to the server it came from.
@@ -209,6 +210,16 @@ void CCloudBackupDlg::ShowPlace(const SecretResult& read)
     if (!read)
         text += u'\n' + read.message;
     m_place->setText(text);
+}
+
+void CCloudBackupDlg::ShowResult(const QString& text)
+{
+    m_result->setText(text);
+    // A wrapped answer needs more height than the dialog had; it grows rather than cut it off.
+    layout()->activate();
+    const int needed = layout()->heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void CCloudBackupDlg::UpdateWarning()
@@ -267,14 +278,14 @@ void CCloudBackupDlg::TestConnection()
     DavAccount account;
     QString problem;
     if (!FieldSettings().MakeAccount(m_password->text(), account, problem)) {
-        m_result->setText(problem);
+        ShowResult(problem);
         emit connectionTested();
         return;
     }
     StopTest();
     m_stop = std::make_shared<std::atomic<bool>>(false);
     m_test->setEnabled(false);
-    m_result->setText(QStringLiteral("正在连接…"));
+    ShowResult(QStringLiteral("正在连接…"));
     auto outcome = std::make_shared<TestOutcome>();
     m_work->Start(
         [outcome, account, stop = m_stop](CWorkProgress&) { *outcome = RunTest(account, stop); },
@@ -300,17 +311,19 @@ void CCloudBackupDlg::ShowOutcome(const TestOutcome& outcome)
 {
     switch (outcome.kind) {
     case TestOutcome::Kind::Reached:
-        m_result->setText(QStringLiteral("连接成功，可以备份。"));
+        ShowResult(QStringLiteral("连接成功，可以备份。"));
         break;
     case TestOutcome::Kind::FolderMissing:
-        m_result->setText(QStringLiteral("远程文件夹不存在，第一次备份时会创建它。"));
+        ShowResult(QStringLiteral("远程文件夹不存在，第一次备份时会创建它。"));
         break;
     case TestOutcome::Kind::Failed:
     case TestOutcome::Kind::Untrusted: {
-        QString text = CWebDav::ErrorText(outcome.error) + QStringLiteral("。");
-        if (!outcome.detail.isEmpty() && outcome.detail != CWebDav::ErrorText(outcome.error))
-            text += u'\n' + outcome.detail;
-        m_result->setText(text);
+        // The plain words first; what the transfer said beyond them on a line of its own.
+        const QString words = CWebDav::ErrorText(outcome.error);
+        QString more = outcome.detail;
+        if (more.startsWith(words))
+            more = more.mid(words.size()).trimmed();
+        ShowResult(more.isEmpty() ? words + u'。' : words + u'。' + u'\n' + more);
         break;
     }
     }

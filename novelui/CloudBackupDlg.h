@@ -50,6 +50,7 @@ private:
     CloudSettings FieldSettings() const;
     void ShowOutcome(const TestOutcome& outcome);
     void AskToTrust(const TestOutcome& outcome);
+    void ShowResult(const QString& text);
     void UpdateWarning();
     void ShowPlace(const SecretResult& read);
     // Saves with a server set, then emits the request and closes.
