@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/CloudCommands.h"
 #include "app/TerminalProgress.h"
 #include "base/AtomicFile.h"
 #include "base/FileNames.h"
@@ -80,6 +81,20 @@ struct Options {
     QCommandLineOption cover{QStringLiteral("cover"),
                              QStringLiteral("EPUB 的封面图片，JPEG 或 PNG 文件。"),
                              QStringLiteral("FILE")};
+    QCommandLineOption backup{
+        QStringLiteral("backup"),
+        QStringLiteral("用窗口里“云备份”的设置，把小说库备份到 WebDAV 服务器，作为一个新版本。")};
+    QCommandLineOption backups{
+        QStringLiteral("backups"),
+        QStringLiteral("列出服务器上的备份版本，每个一行：版本、时间、电脑、类别、小说（以 TAB "
+                       "分隔）。")};
+    QCommandLineOption restore{
+        QStringLiteral("restore"),
+        QStringLiteral("从服务器恢复版本 VERSION（默认最新）：整个小说库只恢复到还没有小说的"
+                       "程序文件夹；与 --novel 同用时把一部小说作为新小说加入小说库。")};
+    QCommandLineOption novel{QStringLiteral("novel"),
+                             QStringLiteral("--restore 只恢复这部小说（版本中的名称或编号）。"),
+                             QStringLiteral("NAME-OR-ID")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("显示这些选项。")};
 };
@@ -339,13 +354,16 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
 {
     const Options options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Scribora：不开窗口导入 TXT 小说，把小说导出为 TXT 或 EPUB，或做发布前检查。"
-                       "有 Scribora 窗口打开这个小说库时拒绝运行。"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Scribora：不开窗口导入 TXT 小说，把小说导出为 TXT 或 EPUB，做发布前检查，"
+        "或备份到 WebDAV 服务器和从那里恢复。有 Scribora 窗口打开这个小说库时拒绝运行。"));
     parser.addOptions({options.import, options.exportNovel, options.check, options.chapters,
                        options.format, options.author, options.cover, options.encoding, options.eol,
+                       options.backup, options.backups, options.restore, options.novel,
                        options.help});
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("--export 写入的文件。"));
+    parser.addPositionalArgument(QStringLiteral("VERSION"),
+                                 QStringLiteral("--restore 恢复的版本（--backups 列出）。"));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -365,21 +383,39 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
             QStringLiteral("--import FILE [--encoding E] | --check NAME-OR-ID [--chapters A-B] | "
                            "--export NAME-OR-ID [--chapters A-B] [--format txt|epub] "
                            "[--author NAME] [--cover FILE] [--encoding utf-8|gb18030] "
-                           "[--eol crlf|lf]"));
+                           "[--eol crlf|lf] | --backup | --backups | "
+                           "--restore [VERSION] [--novel NAME-OR-ID]"));
         out.flush();
         return kDone;
     }
     const bool importing = parser.isSet(options.import);
     const bool exporting = parser.isSet(options.exportNovel);
     const bool checking = parser.isSet(options.check);
-    if (int(importing) + int(exporting) + int(checking) != 1) {
-        err << QStringLiteral(
-                   "scribora: 请给出 --import、--export 或 --check 之一（--help 列出选项）")
+    const bool backingUp = parser.isSet(options.backup);
+    const bool listing = parser.isSet(options.backups);
+    const bool restoring = parser.isSet(options.restore);
+    if (int(importing) + int(exporting) + int(checking) + int(backingUp) + int(listing) +
+            int(restoring) !=
+        1) {
+        err << QStringLiteral("scribora: 请给出 --import、--export、--check、--backup、--backups "
+                              "或 --restore 之一（--help 列出选项）")
             << Qt::endl;
         return kUsage;
     }
-    if (importing && !parser.positionalArguments().isEmpty()) {
-        err << QStringLiteral("scribora: --import 不接受其他参数") << Qt::endl;
+    if ((importing || backingUp || listing) && !parser.positionalArguments().isEmpty()) {
+        err << QStringLiteral("scribora: %1 不接受其他参数")
+                   .arg(importing   ? QStringLiteral("--import")
+                        : backingUp ? QStringLiteral("--backup")
+                                    : QStringLiteral("--backups"))
+            << Qt::endl;
+        return kUsage;
+    }
+    if (parser.isSet(options.novel) && !restoring) {
+        err << QStringLiteral("scribora: --novel 只用于 --restore") << Qt::endl;
+        return kUsage;
+    }
+    if (restoring && parser.positionalArguments().size() > 1) {
+        err << QStringLiteral("scribora: --restore 只接受一个版本名") << Qt::endl;
         return kUsage;
     }
     QString lockError;
@@ -399,6 +435,13 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
     }
     if (checking)
         return Check(parser, options, programFolder, out, err);
+    if (backingUp)
+        return CloudCommands::Backup(programFolder, out, err);
+    if (listing)
+        return CloudCommands::ListBackups(programFolder, out, err);
+    if (restoring)
+        return CloudCommands::Restore(programFolder, parser.positionalArguments().value(0),
+                                      parser.value(options.novel), out, err);
     return importing ? Import(parser, options, programFolder, out, err)
                      : Export(parser, options, programFolder, out, err);
 }

@@ -6,8 +6,8 @@
 class QTextStream;
 
 // The program run without a window, for writers who script their publishing: import a TXT
-// novel into the library, export a novel to a TXT file, check a novel before publishing, or
-// list the options. Exit codes: 0 done (a check found nothing), 1 failed (the reason on the
+// novel into the library, export a novel to a TXT file, check a novel before publishing, back
+// the library up to a WebDAV server and restore from it, or list the options. Exit codes: 0 done (a check found nothing), 1 failed (the reason on the
 // error stream), 2 the arguments are not understood, 3 a check found something.
 namespace CommandLine
 {

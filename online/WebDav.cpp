@@ -1,5 +1,7 @@
 #include "online/WebDav.h"
 
+#include "base/WorkProgress.h"
+
 #include <QFile>
 #include <QThread>
 #include <QUrl>
@@ -88,7 +90,7 @@ struct CWebDav::Request {
     QByteArray retryAfter;
     QByteArray lockToken;
     DavReply reply;
-    const std::atomic<bool>* stop = nullptr;
+    const CWebDav* owner = nullptr;
     CURL* curl = nullptr;
 };
 
@@ -158,7 +160,7 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user)
 int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& r = *static_cast<CWebDav::Request*>(user);
-    if (r.stop && r.stop->load()) {
+    if (r.owner->Stopping()) {
         r.stopSeen = true;
         return 1;
     }
@@ -230,6 +232,11 @@ CWebDav::~CWebDav()
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
+bool CWebDav::Stopping() const
+{
+    return m_stop->load() || CWorkProgress::Cancelled(m_cancel);
+}
+
 QString CWebDav::UrlOf(const QString& path) const
 {
     return m_account.url + EncodePath(path);
@@ -278,7 +285,7 @@ DavReply CWebDav::PerformOnce(Request& r)
     r.outFailed = r.tooLong = r.stopSeen = false;
     r.retryAfter.clear();
     r.lockToken.clear();
-    r.stop = m_stop.get();
+    r.owner = this;
     r.curl = c;
     if (!c) {
         r.reply.error = DavError::Other;
@@ -363,7 +370,7 @@ DavReply CWebDav::PerformOnce(Request& r)
         r.out->close();
     }
 
-    if (r.stopSeen || (m_stop->load() && code != CURLE_OK)) {
+    if (r.stopSeen || (Stopping() && code != CURLE_OK)) {
         r.reply.error = DavError::Stopped;
     } else if (r.outFailed) {
         r.reply.error = DavError::LocalFile;
@@ -399,7 +406,7 @@ DavReply CWebDav::Perform(Request& r)
         // The pause ends early for a stop.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(seconds * 1000);
         while (QDateTime::currentMSecsSinceEpoch() < until) {
-            if (m_stop->load()) {
+            if (Stopping()) {
                 r.reply.error = DavError::Stopped;
                 r.reply.message = ErrorText(DavError::Stopped);
                 return r.reply;
@@ -459,7 +466,7 @@ DavReply CWebDav::MakeFolder(const QString& path)
 {
     Request r;
     r.method = "MKCOL";
-    r.path = path.endsWith(u'/') ? path : path + u'/';
+    r.path = path.isEmpty() || path.endsWith(u'/') ? path : path + u'/';
     DavReply reply = Perform(r);
     // 405: something already has the name, which for our own folders means the folder.
     if (reply.status == 405)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class CWorkProgress;
+
 // Where a WebDAV server is and who logs in. The password lives only in memory here: it is handed
 // to libcurl and never written to a log, a message or a command line.
 struct DavAccount {
@@ -77,6 +79,7 @@ public:
     DavReply Put(const QString& path, const QByteArray& data);
     DavReply PutFile(const QString& path, const QString& localPath);
     // 201 made, 405 already there: both success.
+    // An empty path makes the account's folder itself.
     DavReply MakeFolder(const QString& path);
     // Each folder along path (a folder path, with or without trailing "/").
     DavReply MakeFolders(const QString& path);
@@ -100,6 +103,10 @@ public:
     // tests make it shorter with a factor.
     void SetRetryScale(double factor) { m_retryScale = factor; }
     void SetMaxTries(int tries) { m_maxTries = tries; }
+    // A cancel of this progress stops the running request and every later one, as the stop
+    // flag does.
+    void SetCancel(const CWorkProgress* progress) { m_cancel = progress; }
+    bool Stopping() const;
     // The public key of the certificate the server shows, as "sha256//BASE64", and its SHA-256
     // fingerprint as colon-separated hex, fetched without trusting it (nothing is sent but the
     // TLS handshake and one OPTIONS request without credentials).
@@ -120,6 +127,7 @@ private:
 
     DavAccount m_account;
     StopFlag m_stop;
+    const CWorkProgress* m_cancel = nullptr;
     void* m_curl = nullptr;
     int m_requests = 0;
     double m_retryScale = 1.0;
