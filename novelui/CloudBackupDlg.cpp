@@ -47,9 +47,11 @@ Outcome Failed(const DavReply& reply)
 
 // A listing shows the account and the folder; a tiny file written and deleted shows that a
 // backup can write there (a full or read-only account lists fine).
-Outcome RunTest(const DavAccount& account, const CWebDav::StopFlag& stop)
+Outcome RunTest(const DavAccount& account, const CWorkProgress& progress)
 {
-    CWebDav dav(account, stop);
+    CWebDav dav(account);
+    // Closing the dialog cancels the work, which ends the request under way.
+    dav.SetCancel(&progress);
     // The writer waits for the answer: a busy server says so at once rather than after retries.
     dav.SetMaxTries(1);
     QList<DavEntry> entries;
@@ -183,12 +185,6 @@ CCloudBackupDlg::CCloudBackupDlg(const QString& programFolder, QWidget* parent)
     UpdateWarning();
 }
 
-CCloudBackupDlg::~CCloudBackupDlg()
-{
-    // The work is waited for as it goes: stopped first, the wait is short.
-    StopTest();
-}
-
 CloudSettings CCloudBackupDlg::FieldSettings() const
 {
     CloudSettings settings;
@@ -282,13 +278,12 @@ void CCloudBackupDlg::TestConnection()
         emit connectionTested();
         return;
     }
-    StopTest();
-    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_work->Abandon();
     m_test->setEnabled(false);
     ShowResult(QStringLiteral("正在连接…"));
     auto outcome = std::make_shared<TestOutcome>();
     m_work->Start(
-        [outcome, account, stop = m_stop](CWorkProgress&) { *outcome = RunTest(account, stop); },
+        [outcome, account](CWorkProgress& progress) { *outcome = RunTest(account, progress); },
         [this, outcome] {
             m_test->setEnabled(true);
             if (outcome->kind != TestOutcome::Kind::Untrusted) {
@@ -348,16 +343,9 @@ void CCloudBackupDlg::AskToTrust(const TestOutcome& outcome)
     TestConnection();
 }
 
-void CCloudBackupDlg::StopTest()
-{
-    if (m_stop)
-        m_stop->store(true);
-    m_work->Abandon();
-}
-
 void CCloudBackupDlg::reject()
 {
     // A test is no work of the writer's: closing stops it.
-    StopTest();
+    m_work->Abandon();
     QDialog::reject();
 }

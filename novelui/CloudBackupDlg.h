@@ -4,8 +4,6 @@
 #include "cloud/SecretStore.h"
 
 #include <QDialog>
-#include <atomic>
-#include <memory>
 
 class CBackgroundWork;
 class QCheckBox;
@@ -25,7 +23,6 @@ class CCloudBackupDlg : public QDialog
 public:
     // programFolder ends with "/".
     explicit CCloudBackupDlg(const QString& programFolder, QWidget* parent = nullptr);
-    ~CCloudBackupDlg() override;
 
     // Writes cloud.ini and the password; false, with the reason shown in a box, when either
     // fails or the fields cannot be saved. The dialog stays open either way.
@@ -55,7 +52,6 @@ private:
     void ShowPlace(const SecretResult& read);
     // Saves with a server set, then emits the request and closes.
     void SaveAndClose(void (CCloudBackupDlg::*request)());
-    void StopTest();
 
     QString m_programFolder;
     CSecretStore m_secrets;
@@ -64,7 +60,6 @@ private:
     QString m_loadedServer;
     // The certificate key the writer trusted, for this server.
     QString m_pinnedKey;
-    std::shared_ptr<std::atomic<bool>> m_stop;
     CBackgroundWork* m_work;
     QLineEdit* m_server;
     QLabel* m_httpWarning;

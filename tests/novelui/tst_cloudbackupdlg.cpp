@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ private slots:
     void connectionAnswers();
     void untrustedCertificate_data();
     void untrustedCertificate();
+    void closingStopsTest();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -360,6 +362,27 @@ void TestCloudBackupDlg::untrustedCertificate()
     MessageBoxAnswerer answerer;
     QCOMPARE(TestAnswer(reopened), QStringLiteral("连接成功，可以备份。"));
     QVERIFY(answerer.texts.isEmpty());
+}
+
+void TestCloudBackupDlg::closingStopsTest()
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    CCloudBackupDlg dialog(m_folder);
+    dialog.show();
+    Fill(dialog, QStringLiteral("http://127.0.0.1:%1/dav/").arg(silent.serverPort()),
+         QStringLiteral("writer"), QStringLiteral("pass"), QStringLiteral("Scribora"));
+    Click(dialog, "testConnection");
+    QVERIFY(dialog.Testing());
+    QTRY_VERIFY(silent.hasPendingConnections() || silent.nextPendingConnection());
+
+    QElapsedTimer clock;
+    clock.start();
+    Click(dialog, "cancel");
+    QVERIFY(!dialog.Testing());
+    QVERIFY(!dialog.isVisible());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestCloudBackupDlg)
