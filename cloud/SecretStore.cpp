@@ -119,6 +119,9 @@ SecretResult CSecretStore::Read(const QString& user, const QString& server, QStr
         auto* job = new QKeychain::ReadPasswordJob(kService);
         job->setKey(key);
         const JobOutcome outcome = RunJob(job, m_timeoutMs);
+        // A service that hung once is not waited for again; the file serves from now on.
+        if (!outcome.finished)
+            m_keyring = Keyring::Absent;
         if (outcome.finished && outcome.error == QKeychain::NoError) {
             password = outcome.password;
             SecretResult result;
@@ -147,6 +150,8 @@ SecretResult CSecretStore::Write(const QString& user, const QString& server,
     job->setKey(key);
     job->setTextData(password);
     const JobOutcome outcome = RunJob(job, m_timeoutMs);
+    if (!outcome.finished)
+        m_keyring = Keyring::Absent;
     if (!outcome.finished || outcome.error != QKeychain::NoError)
         return KeyringFailure(QStringLiteral("无法把密码存入密钥环："), outcome);
     // Once the keyring holds it, a copy in the clear has no reason to stay.
@@ -162,6 +167,8 @@ SecretResult CSecretStore::Remove(const QString& user, const QString& server)
         auto* job = new QKeychain::DeletePasswordJob(kService);
         job->setKey(key);
         const JobOutcome outcome = RunJob(job, m_timeoutMs);
+        if (!outcome.finished)
+            m_keyring = Keyring::Absent;
         if (!outcome.finished ||
             (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound))
             return KeyringFailure(QStringLiteral("无法从密钥环删除密码："), outcome);

@@ -10,8 +10,9 @@ packages=(
     qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libgl-dev libgl1-mesa-dri
     xvfb xauth xdotool x11-utils imagemagick
     libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool libssl-dev
-    # The cloud backup keeps its password in the desktop's keyring.
-    qtkeychain-qt6-dev
+    # The cloud backup keeps its password in the desktop's keyring; its tests run a session bus
+    # with a secret service that never answers.
+    qtkeychain-qt6-dev dbus-daemon python3-dbus
     fontconfig fonts-noto-cjk fonts-arphic-uming qt6-translations-l10n
     # The web engine's resources in Chinese (its own pages, such as a page that cannot load).
     libqt6webengine6-data

@@ -8,7 +8,10 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +76,7 @@ private slots:
     void secretFileModeRepaired();
     void secretLinkRefused();
     void secretWriteFailure();
+    void secretServiceNeverAnswers();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -390,6 +394,54 @@ void TestCloudSettings::secretWriteFailure()
     // Nothing half-written stays behind.
     QCOMPARE(QDir(m_folder + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden),
              QStringList());
+}
+
+void TestCloudSettings::secretServiceNeverAnswers()
+{
+    // A session bus of its own (the program's connection to it stays for the process: one test).
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    if (!bus.waitForStarted(5000))
+        QSKIP("dbus-daemon is not installed");
+    QVERIFY(bus.waitForReadyRead(5000));
+    const QByteArray address = bus.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    EnvironmentGuard guard("DBUS_SESSION_BUS_ADDRESS", address);
+
+    // A wallet service that takes its name on the bus and never reads a call.
+    QProcess wallet;
+    {
+        const QString python =
+            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        wallet.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import dbus, sys, time\n"
+                                             "bus = dbus.bus.BusConnection(sys.argv[1])\n"
+                                             "bus.request_name('org.kde.kwalletd5')\n"
+                                             "print('ready', flush=True)\n"
+                                             "time.sleep(60)\n"),
+                              QString::fromLatin1(address)});
+        if (!wallet.waitForReadyRead(5000) || !wallet.readAll().startsWith("ready"))
+            QSKIP("Debian's python3-dbus is not installed");
+    }
+
+    const int timeoutMs = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    CSecretStore store(m_folder, timeoutMs);
+    QCOMPARE(store.Place(), SecretPlace::File);
+    const SecretResult written =
+        store.Write(QStringLiteral("zhang"), QStringLiteral("https://h/"), QStringLiteral("pw"));
+    QVERIFY2(written.ok, qPrintable(written.message));
+    QCOMPARE(written.place, SecretPlace::File);
+    QVERIFY(QFile::exists(store.FilePath()));
+    // Asked once, and waited for no longer than the bound.
+    QVERIFY2(clock.elapsed() < timeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    wallet.kill();
+    wallet.waitForFinished(5000);
+    bus.kill();
+    bus.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestCloudSettings)
