@@ -26,7 +26,8 @@ bool CGoalProgressLabel::eventFilter(QObject* watched, QEvent* event)
 
 void CGoalProgressLabel::Place()
 {
-    // The four buttons of the page end at x 355.
-    const int width = parentWidget()->width();
-    setGeometry(365, 5, qMax(0, width - 370), 22);
+    // The right half of the row after the page's four buttons (which end at x 355); the cloud
+    // backup's line takes the left half.
+    const int room = qMax(0, parentWidget()->width() - 370);
+    setGeometry(365 + room / 2, 5, room - room / 2, 22);
 }

@@ -16,6 +16,7 @@
 #include "novelui/ChapterListBox.h"
 #include "novelui/ChapterSplitActions.h"
 #include "novelui/ChapterStatusLine.h"
+#include "novelui/CloudBackup.h"
 #include "novelui/EditPageTools.h"
 #include "novelui/EditorFont.h"
 #include "novelui/NameValidator.h"
@@ -351,6 +352,7 @@ bool CNovelEditPage::SaveNovel()
     m_editCount = 0;
     RefreshTitle();
     m_journal->Clear();
+    CCloudBackup::ForFolder(m_programFolder)->NoteSaved();
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include "novel/GoalTracker.h"
 #include "novel/ReadingMode.h"
 #include "novel/WritingAid.h"
+#include "novelui/CloudBackup.h"
+#include "novelui/CloudBackupDlg.h"
+#include "novelui/CloudStatusLabel.h"
 #include "novelui/ExportDlg.h"
 #include "novelui/GoalDlg.h"
 #include "novelui/GoalProgressLabel.h"
@@ -31,6 +34,7 @@ IListPanel* CNovelWorkspace::CreateListPanel(IPageHost* host, QWidget* parent)
 {
     auto* page = new CNovelListPage(m_programFolder, host, parent);
     new CGoalProgressLabel(CGoalTracker::ForFolder(m_programFolder), page);
+    new CCloudStatusLabel(CCloudBackup::ForFolder(m_programFolder), page);
     m_listPage = page;
     return page;
 }
@@ -55,6 +59,7 @@ void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
     menu->addAction(QStringLiteral("写作统计…"), menu, [this, host] {
         CWritingStatsDlg::Open(m_programFolder, host->DialogParent());
     });
+    menu->addAction(QStringLiteral("云备份…"), menu, [this, host] { ShowCloudBackupDialog(host); });
     AddWritingAidMenu(menu, host);
     AddReadingMenu(menu, host);
     // The room holds the chapter of the editor page in front.
@@ -194,4 +199,13 @@ void CNovelWorkspace::ShowGoalDialog(IPageHost* host)
     if (const FileResult written = tracker->SetSettings(dialog.Settings()); !written)
         QMessageBox::warning(host->DialogParent(), QStringLiteral("Scribora"),
                              PageDecor::FailureText(QStringLiteral("保存每日目标"), written));
+}
+
+void CNovelWorkspace::ShowCloudBackupDialog(IPageHost* host)
+{
+    auto* dialog = new CCloudBackupDlg(m_programFolder, host->DialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &CCloudBackupDlg::backupRequested, dialog,
+                     [folder = m_programFolder] { CCloudBackup::ForFolder(folder)->BackupNow(); });
+    dialog->open();
 }

@@ -24,11 +24,13 @@ public:
     CNotesWindows& Notes() { return m_notes; }
 
     // The writer's tools in the tab strip's menu: import, export, 字数 and daily goal, and the
-    // switches of the writing aids, the reading theme and typewriter scrolling.
+    // switches of the writing aids, the reading theme and typewriter scrolling, the cloud backup.
     void AddToolsEntries(QMenu* menu, IPageHost* host);
     void ImportTxt(IPageHost* host);
     void ShowExportDialog(IPageHost* host);
     void ShowGoalDialog(IPageHost* host);
+    // 云备份: the settings, and from there a backup now or a restore.
+    void ShowCloudBackupDialog(IPageHost* host);
 
 private:
     void AddWritingAidMenu(QMenu* menu, IPageHost* host);

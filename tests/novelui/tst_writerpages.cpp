@@ -215,7 +215,7 @@ void TestWriterPages::progressOnMainPage()
     m_host->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
     m_host->list->resize(800, 400);
-    QCOMPARE(label->geometry(), QRect(365, 5, 430, 22));
+    QCOMPARE(label->geometry(), QRect(580, 5, 215, 22));
     tracker->AddWords(1234);
     QCOMPARE(label->text(), QStringLiteral("今日 1,234 字"));
     QVERIFY(tracker->Flush());
