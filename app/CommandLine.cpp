@@ -90,8 +90,9 @@ struct Options {
                        "分隔）。")};
     QCommandLineOption restore{
         QStringLiteral("restore"),
-        QStringLiteral("从服务器恢复版本 VERSION（默认最新）：整个小说库只恢复到还没有小说的"
-                       "程序文件夹；与 --novel 同用时把一部小说作为新小说加入小说库。")};
+        QStringLiteral("从服务器恢复版本 VERSION（写在 --restore 之后；默认最新，--backups "
+                       "列出版本）：整个小说库只恢复到还没有小说的程序文件夹；与 --novel "
+                       "同用时把一部小说作为新小说加入小说库。")};
     QCommandLineOption novel{QStringLiteral("novel"),
                              QStringLiteral("--restore 只恢复这部小说（版本中的名称或编号）。"),
                              QStringLiteral("NAME-OR-ID")};
@@ -362,8 +363,6 @@ int Run(const QStringList& arguments, const QString& programFolder, QTextStream&
                        options.backup, options.backups, options.restore, options.novel,
                        options.help});
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("--export 写入的文件。"));
-    parser.addPositionalArgument(QStringLiteral("VERSION"),
-                                 QStringLiteral("--restore 恢复的版本（--backups 列出）。"));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())

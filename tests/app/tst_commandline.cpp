@@ -1,11 +1,15 @@
 // The command line of the real program on a temporary program folder: help, import of TXT
 // files, export by name and id with every option, and the failures (unknown novel, unreadable
-// file, full disk, a library held by a window) with their exit codes and messages, and the
-// progress shown on a terminal.
+// file, full disk, a library held by a window) with their exit codes and messages, the progress
+// shown on a terminal, and backup to a real WebDAV server with the list of versions and restore.
 #include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
 #include "base/TextCodec.h"
+#include "cloud/CloudSettings.h"
+#include "cloud/SecretStore.h"
 #include "novel/LibraryLock.h"
+#include "support/DavServer.h"
+#include "support/EnvironmentGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/ZipEntries.h"
@@ -63,6 +67,8 @@ public:
         // No display: the command line must not need one.
         environment.remove(QStringLiteral("DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+        // Passwords go to the program folder's file, never to the machine's keyring.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder);
         process.start(QStringLiteral(SCRIBORA_BINARY), arguments);
@@ -117,6 +123,7 @@ private slots:
     void exportsEpub();
     void failures_data();
     void failures();
+    void backsUpListsAndRestores();
     void ambiguousName();
     void check_data();
     void check();
@@ -167,13 +174,16 @@ void TestCommandLine::help()
     Home home;
     const Run run = home.Start({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
-    for (const char* option : {"--import", "--export", "--check", "--chapters", "--format",
-                               "--author", "--cover", "--encoding", "--eol", "OUT", "TAB"})
+    for (const char* option :
+         {"--import", "--export", "--check", "--chapters", "--format", "--author", "--cover",
+          "--encoding", "--eol", "--backup", "--backups", "--restore", "--novel", "OUT", "TAB"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
     // In Chinese, Qt's words included; the usage line names OUT once, at its end.
     QVERIFY2(run.out.startsWith(QStringLiteral("用法")), qPrintable(run.out));
     const QString usage = run.out.section(u'\n', 0, 0).trimmed();
-    QVERIFY2(usage.endsWith(QStringLiteral("[--eol crlf|lf] OUT")), qPrintable(usage));
+    QVERIFY2(usage.endsWith(QStringLiteral("[--eol crlf|lf] | --backup | --backups | --restore "
+                                           "[VERSION] [--novel NAME-OR-ID] OUT")),
+             qPrintable(usage));
     QCOMPARE(usage.count(QStringLiteral("OUT")), 1);
     QVERIFY(home.Novels().isEmpty());
 }
@@ -342,6 +352,78 @@ void TestCommandLine::failures()
     QCOMPARE(home.Novels(), QStringList{id});
     QCOMPARE(TestFiles::Bytes(home.folder + "xsdata/xs.ini"), index);
     QVERIFY(!QFile::exists(home.folder + "out.txt"));
+}
+
+void TestCommandLine::backsUpListsAndRestores()
+{
+    CDavServer server;
+    QString error;
+    QVERIFY2(server.Start(&error), qPrintable(error));
+    const EnvironmentGuard noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+    const auto setUp = [&](const Home& home) {
+        QDir().mkpath(home.folder + "data");
+        CloudSettings settings;
+        settings.server = server.Url();
+        settings.user = server.User();
+        settings.folder = QStringLiteral("写作备份");
+        QVERIFY(settings.Write(home.folder));
+        QVERIFY(CSecretStore(home.folder).Write(settings.user, settings.server, server.Password()));
+    };
+    Home desk;
+    const QString id = desk.Import(QStringLiteral("长夜.txt"), kNovel.toUtf8());
+    QVERIFY(!id.isEmpty());
+
+    // Not set up yet.
+    Run run = desk.Start({"--backup"});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("云备份")), qPrintable(run.err));
+
+    setUp(desk);
+    run = desk.Start({"--backup"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("备份完成")), qPrintable(run.out + run.err));
+    // The password is in neither what was printed nor the settings file.
+    QVERIFY(!(run.out + run.err).contains(server.Password()));
+    QVERIFY(!TestFiles::Bytes(desk.folder + "data/cloud.ini").contains(server.Password().toUtf8()));
+
+    run = desk.Start({"--backups"});
+    QCOMPARE(run.code, 0);
+    const QStringList lines = run.out.trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 1);
+    const QStringList fields = lines.first().split(u'\t');
+    QCOMPARE(fields.size(), 5);
+    const QString version = fields[0];
+    QCOMPARE(fields[3], QStringLiteral("备份"));
+    QCOMPARE(fields[4], QStringLiteral("长夜"));
+
+    // A new machine takes the whole library.
+    Home laptop;
+    setUp(laptop);
+    run = laptop.Start({"--restore"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(laptop.Novels(), QStringList{id});
+    QCOMPARE(TestFiles::Bytes(laptop.folder + "xsdata/xs.ini"),
+             TestFiles::Bytes(desk.folder + "xsdata/xs.ini"));
+    // Not over a library with novels.
+    run = desk.Start({"--restore", version});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QStringLiteral("已有小说")));
+
+    // One novel, as a new novel beside the one of the same name.
+    run = desk.Start({"--restore", version, "--novel", QStringLiteral("长夜")});
+    QCOMPARE(run.code, 0);
+    const QStringList added = run.out.trimmed().split(u'\t');
+    QCOMPARE(added.size(), 3);
+    QVERIFY(added[0].startsWith(QStringLiteral("长夜(云备份")));
+    QCOMPARE(desk.Novels().size(), 2);
+    QVERIFY(desk.Novels().contains(added[1]));
+
+    for (const QStringList& wrong :
+         {QStringList{"--restore", "最新"}, QStringList{"--novel", "x"},
+          QStringList{"--backup", "extra"}, QStringList{"--restore", version, "second"}}) {
+        run = desk.Start(wrong);
+        QCOMPARE(run.code, 2);
+    }
 }
 
 void TestCommandLine::ambiguousName()
