@@ -72,6 +72,19 @@ public:
         return CBackupRun(Folder(), Account(server), options).Run(progress);
     }
 
+    // The dialog over this library's index, as the main page opens it; null when the index does
+    // not read. The desk outlives the dialog.
+    std::unique_ptr<CCloudRestoreDlg> OpenRestore(const CDavServer& server)
+    {
+        m_index = std::make_unique<CNovelIndex>(IndexPath());
+        if (!m_index->LoadNovelIndex())
+            return nullptr;
+        auto dialog = std::make_unique<CCloudRestoreDlg>(Folder(), *m_index, Account(server));
+        dialog->show();
+        return dialog;
+    }
+    CNovelIndex& Index() const { return *m_index; }
+
     // Every file below a folder of this program folder by its relative path, the program's
     // hidden marks included so that a left-over import mark shows.
     QMap<QString, QByteArray> Files(const QString& below) const
@@ -89,6 +102,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_machine;
+    std::unique_ptr<CNovelIndex> m_index;
 };
 
 template <typename T> T* Find(const QWidget& dialog, const char* name)
@@ -205,16 +219,14 @@ void TestCloudRestoreDlg::listsVersionsNewestFirst()
     const BackupOutcome second = desk.Backup(*m_server);
     QVERIFY2(second.ok, qPrintable(second.message));
 
-    CNovelIndex index(desk.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    CCloudRestoreDlg dialog(desk.Folder(), index, desk.Account(*m_server));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("从云端恢复"));
-    dialog.show();
-    QVERIFY(dialog.Working());
-    QCOMPARE(Status(dialog), QStringLiteral("正在读取服务器上的版本…"));
-    QVERIFY(Idle(dialog));
+    const auto dialog = desk.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("从云端恢复"));
+    QVERIFY(dialog->Working());
+    QCOMPARE(Status(*dialog), QStringLiteral("正在读取服务器上的版本…"));
+    QVERIFY(Idle(*dialog));
 
-    const QTreeWidget& tree = Tree(dialog);
+    const QTreeWidget& tree = Tree(*dialog);
     QCOMPARE(tree.topLevelItemCount(), 2);
     const struct {
         QString version;
@@ -225,7 +237,7 @@ void TestCloudRestoreDlg::listsVersionsNewestFirst()
     };
     for (int row = 0; row < 2; ++row) {
         const QTreeWidgetItem* item = tree.topLevelItem(row);
-        QCOMPARE(item, VersionRow(dialog, expected[row].version));
+        QCOMPARE(item, VersionRow(*dialog, expected[row].version));
         QCOMPARE(item->text(1), QStringLiteral("书房电脑"));
         QCOMPARE(item->text(2), QStringLiteral("%1 部小说").arg(expected[row].novels.size()));
         QVERIFY(item->text(3).isEmpty());
@@ -239,10 +251,10 @@ void TestCloudRestoreDlg::listsVersionsNewestFirst()
     files.removeIf([](const QString& name) { return name.startsWith(u'.'); });
     QCOMPARE(NovelRow(tree.topLevelItem(0), QStringLiteral("剑来"))->text(2),
              QStringLiteral("%1 个文件").arg(files.size()));
-    QVERIFY(Status(dialog).isEmpty());
-    QVERIFY(!StatusIsRed(dialog));
-    QVERIFY(!Find<QPushButton>(dialog, "restoreNovel")->isEnabled());
-    QVERIFY(!Find<QPushButton>(dialog, "restoreLibrary")->isEnabled());
+    QVERIFY(Status(*dialog).isEmpty());
+    QVERIFY(!StatusIsRed(*dialog));
+    QVERIFY(!Find<QPushButton>(*dialog, "restoreNovel")->isEnabled());
+    QVERIFY(!Find<QPushButton>(*dialog, "restoreLibrary")->isEnabled());
 }
 
 void TestCloudRestoreDlg::marksConflictAndDamagedVersions()
@@ -274,40 +286,38 @@ void TestCloudRestoreDlg::marksConflictAndDamagedVersions()
                             QByteArray("SCRIBORA BACKUP 1\r\nversion\t") + damaged.toLatin1()));
 
     Desk fresh(QStringLiteral("新电脑"));
-    CNovelIndex index(fresh.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    CCloudRestoreDlg dialog(fresh.Folder(), index, fresh.Account(*m_server));
-    dialog.show();
-    QVERIFY(Idle(dialog));
-    QTreeWidget& tree = Tree(dialog);
+    const auto dialog = fresh.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    QVERIFY(Idle(*dialog));
+    QTreeWidget& tree = Tree(*dialog);
     // The laptop changed nothing else, so its backup made only the conflict version.
     QVERIFY(both.version.isEmpty());
     QCOMPARE(tree.topLevelItemCount(), 4);
 
-    QTreeWidgetItem* conflict = VersionRow(dialog, both.conflictVersion);
+    QTreeWidgetItem* conflict = VersionRow(*dialog, both.conflictVersion);
     QVERIFY(conflict);
     QCOMPARE(conflict->text(3), QStringLiteral("冲突版本：《剑来》在两台电脑上都改过"));
     QCOMPARE(conflict->text(1), QStringLiteral("笔记本"));
     // Beside the normal version it conflicts with, and coloured apart from it.
-    QTreeWidgetItem* normal = VersionRow(dialog, fromDesk.version);
+    QTreeWidgetItem* normal = VersionRow(*dialog, fromDesk.version);
     QVERIFY(normal);
     QCOMPARE(qAbs(tree.indexOfTopLevelItem(conflict) - tree.indexOfTopLevelItem(normal)), 1);
     QVERIFY(conflict->foreground(0).color() != normal->foreground(0).color());
-    QVERIFY(Find<QLabel>(dialog, "conflictNote")
+    QVERIFY(Find<QLabel>(*dialog, "conflictNote")
                 ->text()
                 .startsWith(QStringLiteral("冲突版本保存的是本机的稿子")));
     // A conflict version restores like any other.
     Select(NovelRow(conflict, QStringLiteral("剑来")));
-    QVERIFY(Find<QPushButton>(dialog, "restoreNovel")->isEnabled());
+    QVERIFY(Find<QPushButton>(*dialog, "restoreNovel")->isEnabled());
 
     QTreeWidgetItem* broken = tree.topLevelItem(tree.topLevelItemCount() - 1);
-    QCOMPARE(broken, VersionRow(dialog, damaged));
+    QCOMPARE(broken, VersionRow(*dialog, damaged));
     QVERIFY2(broken->text(3).startsWith(QStringLiteral("已损坏：")), qPrintable(broken->text(3)));
     QCOMPARE(broken->childCount(), 0);
     Select(broken);
-    QVERIFY(!Find<QPushButton>(dialog, "restoreLibrary")->isEnabled());
+    QVERIFY(!Find<QPushButton>(*dialog, "restoreLibrary")->isEnabled());
     Select(normal);
-    QVERIFY(Find<QPushButton>(dialog, "restoreLibrary")->isEnabled());
+    QVERIFY(Find<QPushButton>(*dialog, "restoreLibrary")->isEnabled());
 }
 
 void TestCloudRestoreDlg::unreachableServerIsToldAndReadAgain()
@@ -317,23 +327,21 @@ void TestCloudRestoreDlg::unreachableServerIsToldAndReadAgain()
     QVERIFY(desk.Backup(*m_server).ok);
     m_server->Stop();
 
-    CNovelIndex index(desk.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    CCloudRestoreDlg dialog(desk.Folder(), index, desk.Account(*m_server));
-    dialog.show();
-    QVERIFY(Idle(dialog));
-    QVERIFY2(Status(dialog).startsWith(QStringLiteral("无法读取服务器上的版本：") +
-                                       CWebDav::ErrorText(DavError::Unreachable)),
-             qPrintable(Status(dialog)));
-    QVERIFY(StatusIsRed(dialog));
-    QCOMPARE(Tree(dialog).topLevelItemCount(), 0);
+    const auto dialog = desk.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    QVERIFY(Idle(*dialog));
+    QVERIFY2(Status(*dialog).startsWith(QStringLiteral("无法读取服务器上的版本：") +
+                                        CWebDav::ErrorText(DavError::Unreachable)),
+             qPrintable(Status(*dialog)));
+    QVERIFY(StatusIsRed(*dialog));
+    QCOMPARE(Tree(*dialog).topLevelItemCount(), 0);
 
     QVERIFY(m_server->Restart());
-    QTest::mouseClick(Find<QPushButton>(dialog, "reload"), Qt::LeftButton);
-    QVERIFY(Idle(dialog));
-    QCOMPARE(Tree(dialog).topLevelItemCount(), 1);
-    QVERIFY(Status(dialog).isEmpty());
-    QVERIFY(!StatusIsRed(dialog));
+    QTest::mouseClick(Find<QPushButton>(*dialog, "reload"), Qt::LeftButton);
+    QVERIFY(Idle(*dialog));
+    QCOMPARE(Tree(*dialog).topLevelItemCount(), 1);
+    QVERIFY(Status(*dialog).isEmpty());
+    QVERIFY(!StatusIsRed(*dialog));
 }
 
 void TestCloudRestoreDlg::restoresSelectedNovelAsNewNovel()
@@ -345,14 +353,12 @@ void TestCloudRestoreDlg::restoresSelectedNovelAsNewNovel()
     QVERIFY(backup.ok);
     const QMap<QString, QByteArray> original = desk.Files(QStringLiteral("xsdata/") + sword + u'/');
 
-    CNovelIndex index(desk.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    CCloudRestoreDlg dialog(desk.Folder(), index, desk.Account(*m_server));
-    dialog.show();
-    QVERIFY(Idle(dialog));
-    auto* restore = Find<QPushButton>(dialog, "restoreNovel");
-    auto* library = Find<QPushButton>(dialog, "restoreLibrary");
-    QTreeWidgetItem* version = VersionRow(dialog, backup.version);
+    const auto dialog = desk.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    QVERIFY(Idle(*dialog));
+    auto* restore = Find<QPushButton>(*dialog, "restoreNovel");
+    auto* library = Find<QPushButton>(*dialog, "restoreLibrary");
+    QTreeWidgetItem* version = VersionRow(*dialog, backup.version);
     Select(version);
     QVERIFY(!restore->isEnabled());
     // The library has novels: the whole of it is not restored over them, and the button says so.
@@ -362,17 +368,17 @@ void TestCloudRestoreDlg::restoresSelectedNovelAsNewNovel()
     Select(NovelRow(version, QStringLiteral("剑来")));
     QVERIFY(restore->isEnabled());
     QTest::mouseClick(restore, Qt::LeftButton);
-    QVERIFY(dialog.Working());
-    QVERIFY(Idle(dialog));
+    QVERIFY(dialog->Working());
+    QVERIFY(Idle(*dialog));
 
-    QCOMPARE(index.Count(), 3);
-    const NovelRecord& added = index.Record(2);
+    QCOMPARE(desk.Index().Count(), 3);
+    const NovelRecord& added = desk.Index().Record(2);
     QVERIFY(added.Id() != sword);
     // Its name says where it came from, as the library already has a 剑来.
     QVERIFY2(added.Name().startsWith(QStringLiteral("剑来(云备份")), qPrintable(added.Name()));
-    QCOMPARE(Status(dialog),
+    QCOMPARE(Status(*dialog),
              QStringLiteral("已恢复《%1》，作为新小说加入小说库。").arg(added.Name()));
-    QVERIFY(!StatusIsRed(dialog));
+    QVERIFY(!StatusIsRed(*dialog));
     QCOMPARE(desk.Files(QStringLiteral("xsdata/") + added.Id() + u'/'), original);
     // The row is in the index file too, not only in the list.
     CNovelIndex reread(desk.IndexPath());
@@ -411,39 +417,36 @@ void TestCloudRestoreDlg::restoresWholeLibraryOnlyWhenEmpty()
     if (place == Place::EmptyIndex)
         QVERIFY(TestFiles::Put(laptop.IndexPath(), QByteArray()));
     const QMap<QString, QByteArray> before = laptop.Files(QStringLiteral("xsdata/"));
-    CNovelIndex index(laptop.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    const int rows = index.Count();
-
-    CCloudRestoreDlg dialog(laptop.Folder(), index, laptop.Account(*m_server));
-    dialog.show();
-    QVERIFY(Idle(dialog));
-    auto* button = Find<QPushButton>(dialog, "restoreLibrary");
-    Select(VersionRow(dialog, backup.version));
+    const auto dialog = laptop.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    const int rows = laptop.Index().Count();
+    QVERIFY(Idle(*dialog));
+    auto* button = Find<QPushButton>(*dialog, "restoreLibrary");
+    Select(VersionRow(*dialog, backup.version));
     const bool enabled = place != Place::WithNovels;
     QCOMPARE(button->isEnabled(), enabled);
     QCOMPARE(button->toolTip(), enabled ? QString() : kOnlyEmptyLibrary);
     if (enabled) {
         MessageBoxAnswerer answerer({answer});
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(Idle(dialog));
+        QVERIFY(Idle(*dialog));
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY2(answerer.texts.first().contains(QStringLiteral("2 部小说")),
                  qPrintable(answerer.texts.first()));
     }
 
     if (!restored) {
-        QCOMPARE(index.Count(), rows);
+        QCOMPARE(laptop.Index().Count(), rows);
         QCOMPARE(laptop.Files(QStringLiteral("xsdata/")), before);
         return;
     }
     QCOMPARE(laptop.Files(QStringLiteral("xsdata/")), desk.Files(QStringLiteral("xsdata/")));
     // The list the main page shows holds the restored novels.
-    QCOMPARE(index.Count(), 2);
-    QCOMPARE(index.Record(0).Name(), QStringLiteral("剑来"));
-    QVERIFY2(Status(dialog).startsWith(QStringLiteral("已恢复整个书库")),
-             qPrintable(Status(dialog)));
-    QVERIFY(!StatusIsRed(dialog));
+    QCOMPARE(laptop.Index().Count(), 2);
+    QCOMPARE(laptop.Index().Record(0).Name(), QStringLiteral("剑来"));
+    QVERIFY2(Status(*dialog).startsWith(QStringLiteral("已恢复整个书库")),
+             qPrintable(Status(*dialog)));
+    QVERIFY(!StatusIsRed(*dialog));
     // Now the library has novels.
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->toolTip(), kOnlyEmptyLibrary);
@@ -479,16 +482,13 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
 
     // A whole library goes to another machine; a novel comes back to this one.
     Desk laptop(QStringLiteral("笔记本"));
-    const Desk& target = wholeLibrary ? laptop : desk;
+    Desk& target = wholeLibrary ? laptop : desk;
     const QMap<QString, QByteArray> before = target.Files(QStringLiteral("xsdata/"));
-    CNovelIndex index(target.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
-    const int rows = index.Count();
-
-    CCloudRestoreDlg dialog(target.Folder(), index, target.Account(*m_server));
-    dialog.show();
-    QVERIFY(Idle(dialog));
-    QTreeWidgetItem* version = VersionRow(dialog, backup.version);
+    const auto dialog = target.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    const int rows = target.Index().Count();
+    QVERIFY(Idle(*dialog));
+    QTreeWidgetItem* version = VersionRow(*dialog, backup.version);
     Select(wholeLibrary ? version : NovelRow(version, QStringLiteral("剑来")));
 
     if (failure == Failure::ServerStopped) {
@@ -503,15 +503,15 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
         QVERIFY(TestFiles::Put(stored + names.last(), QByteArray("changed on the server")));
     }
     MessageBoxAnswerer answerer({QMessageBox::Yes});
-    QTest::mouseClick(Find<QPushButton>(dialog, wholeLibrary ? "restoreLibrary" : "restoreNovel"),
+    QTest::mouseClick(Find<QPushButton>(*dialog, wholeLibrary ? "restoreLibrary" : "restoreNovel"),
                       Qt::LeftButton);
-    QVERIFY(Idle(dialog));
+    QVERIFY(Idle(*dialog));
 
-    QVERIFY2(Status(dialog).startsWith(QStringLiteral("恢复失败，书库未改动：")),
-             qPrintable(Status(dialog)));
-    QVERIFY2(Status(dialog).contains(told), qPrintable(Status(dialog)));
-    QVERIFY(StatusIsRed(dialog));
-    QCOMPARE(index.Count(), rows);
+    QVERIFY2(Status(*dialog).startsWith(QStringLiteral("恢复失败，书库未改动：")),
+             qPrintable(Status(*dialog)));
+    QVERIFY2(Status(*dialog).contains(told), qPrintable(Status(*dialog)));
+    QVERIFY(StatusIsRed(*dialog));
+    QCOMPARE(target.Index().Count(), rows);
     // Nothing fetched stays: no novel folder, no staging folder, the index as it was.
     QCOMPARE(target.Files(QStringLiteral("xsdata/")), before);
     QVERIFY(!QFileInfo::exists(target.Folder() + QStringLiteral("xsdata.restoring")));
@@ -524,23 +524,22 @@ void TestCloudRestoreDlg::closingWhileRestoringLeavesNoHalfNovel()
     const BackupOutcome backup = desk.Backup(*m_server);
     QVERIFY(backup.ok);
 
-    CNovelIndex index(desk.IndexPath());
-    QVERIFY(index.LoadNovelIndex());
     {
-        CCloudRestoreDlg dialog(desk.Folder(), index, desk.Account(*m_server));
-        dialog.show();
-        QVERIFY(Idle(dialog));
-        Select(NovelRow(VersionRow(dialog, backup.version), QStringLiteral("长篇")));
-        QTest::mouseClick(Find<QPushButton>(dialog, "restoreNovel"), Qt::LeftButton);
-        QVERIFY(dialog.Working());
-        QTest::mouseClick(Find<QPushButton>(dialog, "close"), Qt::LeftButton);
-        QVERIFY(!dialog.Working());
-        QVERIFY(!dialog.isVisible());
+        const auto dialog = desk.OpenRestore(*m_server);
+        QVERIFY(dialog);
+        QVERIFY(Idle(*dialog));
+        Select(NovelRow(VersionRow(*dialog, backup.version), QStringLiteral("长篇")));
+        QTest::mouseClick(Find<QPushButton>(*dialog, "restoreNovel"), Qt::LeftButton);
+        QVERIFY(dialog->Working());
+        QTest::mouseClick(Find<QPushButton>(*dialog, "close"), Qt::LeftButton);
+        QVERIFY(!dialog->Working());
+        QVERIFY(!dialog->isVisible());
     }
     // However far the transfer came, every novel folder is a whole novel with its row: the
     // stop removed what it had fetched, or the finished restore went into the library.
     const QStringList folders =
         QDir(desk.Folder() + QStringLiteral("xsdata")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const CNovelIndex& index = desk.Index();
     QCOMPARE(folders.size(), index.Count());
     for (const QString& folder : folders) {
         QVERIFY2(index.RowOf(folder) >= 0, qPrintable(folder));
