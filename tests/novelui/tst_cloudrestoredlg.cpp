@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTreeWidget>
@@ -179,6 +180,8 @@ private slots:
     void failureLeavesLibraryAsItWas_data();
     void failureLeavesLibraryAsItWas();
     void closingWhileRestoringLeavesNoHalfNovel();
+    void stoppingAHangingRestore_data();
+    void stoppingAHangingRestore();
     void openTellsWhatIsMissing();
 
 private:
@@ -546,6 +549,52 @@ void TestCloudRestoreDlg::closingWhileRestoringLeavesNoHalfNovel()
         QVERIFY(!QFileInfo::exists(desk.Folder() + QStringLiteral("xsdata/") + folder +
                                    QStringLiteral("/.scribora-importing")));
     }
+}
+
+void TestCloudRestoreDlg::stoppingAHangingRestore_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("停止") << QByteArray("stop") << false;
+    QTest::newRow("关闭") << QByteArray("close") << true;
+}
+
+void TestCloudRestoreDlg::stoppingAHangingRestore()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(bool, closes);
+
+    Desk desk(QStringLiteral("书房电脑"));
+    desk.AddNovel(QStringLiteral("剑来"), 3);
+    const BackupOutcome backup = desk.Backup(*m_server);
+    QVERIFY(backup.ok);
+    const QMap<QString, QByteArray> before = desk.Files(QStringLiteral("xsdata/"));
+    const auto dialog = desk.OpenRestore(*m_server);
+    QVERIFY(dialog);
+    QVERIFY(Idle(*dialog));
+    Select(NovelRow(VersionRow(*dialog, backup.version), QStringLiteral("剑来")));
+
+    // The server's port now takes connections and never answers.
+    const quint16 port = quint16(m_server->Port());
+    m_server->Stop();
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, port));
+    QTest::mouseClick(Find<QPushButton>(*dialog, "restoreNovel"), Qt::LeftButton);
+    auto* stop = Find<QPushButton>(*dialog, "stop");
+    QVERIFY(stop->isVisible());
+    QVERIFY(!Find<QPushButton>(*dialog, "restoreNovel")->isEnabled());
+    QTRY_VERIFY(silent.hasPendingConnections());
+    QVERIFY(dialog->Working());
+
+    QTest::mouseClick(Find<QPushButton>(*dialog, button.constData()), Qt::LeftButton);
+    QVERIFY(Idle(*dialog));
+    QCOMPARE(!dialog->isVisible(), closes);
+    QCOMPARE(Status(*dialog),
+             QStringLiteral("恢复失败，书库未改动：") + CWebDav::ErrorText(DavError::Stopped));
+    QVERIFY(StatusIsRed(*dialog));
+    QVERIFY(!stop->isVisible());
+    QCOMPARE(desk.Index().Count(), 1);
+    QCOMPARE(desk.Files(QStringLiteral("xsdata/")), before);
 }
 
 void TestCloudRestoreDlg::openTellsWhatIsMissing()
