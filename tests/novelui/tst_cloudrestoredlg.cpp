@@ -180,8 +180,6 @@ private slots:
     void failureLeavesLibraryAsItWas_data();
     void failureLeavesLibraryAsItWas();
     void closingWhileRestoringLeavesNoHalfNovel();
-    void stoppingAHangingRestore_data();
-    void stoppingAHangingRestore();
     void openTellsWhatIsMissing();
 
 private:
@@ -455,7 +453,9 @@ void TestCloudRestoreDlg::restoresWholeLibraryOnlyWhenEmpty()
     QCOMPARE(button->toolTip(), kOnlyEmptyLibrary);
 }
 
-enum class Failure { ServerStopped, StoredFileChanged };
+// StopClicked and Closed: the server takes the request and never answers, and the writer ends
+// the wait.
+enum class Failure { ServerStopped, StoredFileChanged, StopClicked, Closed };
 
 void TestCloudRestoreDlg::failureLeavesLibraryAsItWas_data()
 {
@@ -470,6 +470,10 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas_data()
         << Failure::ServerStopped << true << CWebDav::ErrorText(DavError::Unreachable);
     QTest::newRow("library, stored chapter changed")
         << Failure::StoredFileChanged << true << QStringLiteral("损坏");
+    const QString stopped = CWebDav::ErrorText(DavError::Stopped);
+    QTest::newRow("novel, 停止") << Failure::StopClicked << false << stopped;
+    QTest::newRow("novel, 关闭") << Failure::Closed << false << stopped;
+    QTest::newRow("library, 停止") << Failure::StopClicked << true << stopped;
 }
 
 void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
@@ -494,8 +498,13 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
     QTreeWidgetItem* version = VersionRow(*dialog, backup.version);
     Select(wholeLibrary ? version : NovelRow(version, QStringLiteral("剑来")));
 
-    if (failure == Failure::ServerStopped) {
+    const bool hangs = failure == Failure::StopClicked || failure == Failure::Closed;
+    QTcpServer silent;
+    if (failure == Failure::ServerStopped || hangs) {
+        const quint16 port = quint16(m_server->Port());
         m_server->Stop();
+        if (hangs)
+            QVERIFY(silent.listen(QHostAddress::LocalHost, port));
     } else {
         // The last stored file of the novel: the check of the bytes fails after the others
         // were fetched.
@@ -508,7 +517,17 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
     MessageBoxAnswerer answerer({QMessageBox::Yes});
     QTest::mouseClick(Find<QPushButton>(*dialog, wholeLibrary ? "restoreLibrary" : "restoreNovel"),
                       Qt::LeftButton);
+    auto* stop = Find<QPushButton>(*dialog, "stop");
+    if (hangs) {
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QVERIFY(dialog->Working());
+        QVERIFY(stop->isVisible());
+        QTest::mouseClick(Find<QPushButton>(*dialog, failure == Failure::Closed ? "close" : "stop"),
+                          Qt::LeftButton);
+    }
     QVERIFY(Idle(*dialog));
+    QCOMPARE(dialog->isVisible(), failure != Failure::Closed);
+    QVERIFY(!stop->isVisible());
 
     QVERIFY2(Status(*dialog).startsWith(QStringLiteral("恢复失败，书库未改动：")),
              qPrintable(Status(*dialog)));
@@ -549,52 +568,6 @@ void TestCloudRestoreDlg::closingWhileRestoringLeavesNoHalfNovel()
         QVERIFY(!QFileInfo::exists(desk.Folder() + QStringLiteral("xsdata/") + folder +
                                    QStringLiteral("/.scribora-importing")));
     }
-}
-
-void TestCloudRestoreDlg::stoppingAHangingRestore_data()
-{
-    QTest::addColumn<QByteArray>("button");
-    QTest::addColumn<bool>("closes");
-    QTest::newRow("停止") << QByteArray("stop") << false;
-    QTest::newRow("关闭") << QByteArray("close") << true;
-}
-
-void TestCloudRestoreDlg::stoppingAHangingRestore()
-{
-    QFETCH(QByteArray, button);
-    QFETCH(bool, closes);
-
-    Desk desk(QStringLiteral("书房电脑"));
-    desk.AddNovel(QStringLiteral("剑来"), 3);
-    const BackupOutcome backup = desk.Backup(*m_server);
-    QVERIFY(backup.ok);
-    const QMap<QString, QByteArray> before = desk.Files(QStringLiteral("xsdata/"));
-    const auto dialog = desk.OpenRestore(*m_server);
-    QVERIFY(dialog);
-    QVERIFY(Idle(*dialog));
-    Select(NovelRow(VersionRow(*dialog, backup.version), QStringLiteral("剑来")));
-
-    // The server's port now takes connections and never answers.
-    const quint16 port = quint16(m_server->Port());
-    m_server->Stop();
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost, port));
-    QTest::mouseClick(Find<QPushButton>(*dialog, "restoreNovel"), Qt::LeftButton);
-    auto* stop = Find<QPushButton>(*dialog, "stop");
-    QVERIFY(stop->isVisible());
-    QVERIFY(!Find<QPushButton>(*dialog, "restoreNovel")->isEnabled());
-    QTRY_VERIFY(silent.hasPendingConnections());
-    QVERIFY(dialog->Working());
-
-    QTest::mouseClick(Find<QPushButton>(*dialog, button.constData()), Qt::LeftButton);
-    QVERIFY(Idle(*dialog));
-    QCOMPARE(!dialog->isVisible(), closes);
-    QCOMPARE(Status(*dialog),
-             QStringLiteral("恢复失败，书库未改动：") + CWebDav::ErrorText(DavError::Stopped));
-    QVERIFY(StatusIsRed(*dialog));
-    QVERIFY(!stop->isVisible());
-    QCOMPARE(desk.Index().Count(), 1);
-    QCOMPARE(desk.Files(QStringLiteral("xsdata/")), before);
 }
 
 void TestCloudRestoreDlg::openTellsWhatIsMissing()
