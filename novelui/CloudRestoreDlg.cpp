@@ -87,8 +87,7 @@ QTreeWidgetItem* VersionItem(const VersionInfo& info)
 
 // What a worker brings back, handed from its thread to the window's.
 struct CCloudRestoreDlg::Result {
-    enum class Kind { List, Novel, Library };
-    Kind kind = Kind::List;
+    WorkKind kind = WorkKind::List;
     QString version;
     DavReply listed;
     QList<VersionInfo> versions;
@@ -181,10 +180,13 @@ bool CCloudRestoreDlg::Open(const QString& programFolder, CNovelIndex& index, QW
     return true;
 }
 
-void CCloudRestoreDlg::StartWork(const QString& status,
+void CCloudRestoreDlg::StartWork(WorkKind kind, const QString& version, const QString& status,
                                  std::function<void(CWorkProgress&, Result&)> work)
 {
-    auto result = m_result;
+    auto result = std::make_shared<Result>();
+    result->kind = kind;
+    result->version = version;
+    m_result = result;
     ShowStatus(status, false);
     m_stop->show();
     m_work->Start(
@@ -197,10 +199,8 @@ void CCloudRestoreDlg::ListVersions()
 {
     if (Working())
         return;
-    m_result = std::make_shared<Result>();
-    m_result->kind = Result::Kind::List;
     StartWork(
-        QStringLiteral("正在读取服务器上的版本…"),
+        WorkKind::List, QString(), QStringLiteral("正在读取服务器上的版本…"),
         [folder = m_programFolder, account = m_account](CWorkProgress& progress, Result& result) {
             result.listed = CRestoreRun(folder, account).ListVersions(result.versions, &progress);
         });
@@ -216,11 +216,10 @@ void CCloudRestoreDlg::RestoreNovel()
     QSet<QString> taken;
     for (int row = 0; row < m_index.Count(); ++row)
         taken.insert(m_index.Record(row).Id());
-    m_result = std::make_shared<Result>();
-    m_result->kind = Result::Kind::Novel;
-    m_result->version = item->data(TimeColumn, VersionRole).toString();
-    StartWork(QStringLiteral("正在恢复《%1》…").arg(item->text(TimeColumn)),
-              [folder = m_programFolder, account = m_account, version = m_result->version, novel,
+    const QString version = item->data(TimeColumn, VersionRole).toString();
+    StartWork(WorkKind::Novel, version,
+              QStringLiteral("正在恢复《%1》…").arg(item->text(TimeColumn)),
+              [folder = m_programFolder, account = m_account, version, novel,
                taken](CWorkProgress& progress, Result& result) {
                   result.outcome =
                       CRestoreRun(folder, account)
@@ -241,12 +240,10 @@ void CCloudRestoreDlg::RestoreLibrary()
     if (QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) != QMessageBox::Yes)
         return;
-    m_result = std::make_shared<Result>();
-    m_result->kind = Result::Kind::Library;
-    m_result->version = item->data(TimeColumn, VersionRole).toString();
-    StartWork(QStringLiteral("正在恢复整个书库…"),
-              [folder = m_programFolder, account = m_account,
-               version = m_result->version](CWorkProgress& progress, Result& result) {
+    const QString version = item->data(TimeColumn, VersionRole).toString();
+    StartWork(WorkKind::Library, version, QStringLiteral("正在恢复整个书库…"),
+              [folder = m_programFolder, account = m_account, version](CWorkProgress& progress,
+                                                                       Result& result) {
                   result.outcome = CRestoreRun(folder, account).FetchLibrary(version, progress);
               });
 }
@@ -258,8 +255,10 @@ void CCloudRestoreDlg::Apply()
         return;
     m_stop->hide();
     switch (result->kind) {
-    case Result::Kind::List:
+    case WorkKind::List:
         if (!result->listed) {
+            // Rows from an earlier reading may no longer be what the server holds.
+            m_tree->clear();
             ShowStatus(QStringLiteral("无法读取服务器上的版本：") + result->listed.message, true);
             break;
         }
@@ -268,7 +267,7 @@ void CCloudRestoreDlg::Apply()
                                               : QString(),
                    false);
         break;
-    case Result::Kind::Novel: {
+    case WorkKind::Novel: {
         RestoreOutcome outcome = result->outcome;
         if (outcome.ok) {
             CNovelStore store(m_programFolder);
@@ -282,7 +281,7 @@ void CCloudRestoreDlg::Apply()
             ShowStatus(QStringLiteral("恢复失败，书库未改动：") + outcome.message, true);
         break;
     }
-    case Result::Kind::Library: {
+    case WorkKind::Library: {
         const RestoreOutcome& outcome = result->outcome;
         if (!outcome.ok) {
             ShowStatus(QStringLiteral("恢复失败，书库未改动：") + outcome.message, true);

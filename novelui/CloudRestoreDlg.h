@@ -46,10 +46,12 @@ signals:
     void workEnded();
 
 private:
+    enum class WorkKind { List, Novel, Library };
     // What a worker brings back (defined where the work runs).
     struct Result;
 
-    void StartWork(const QString& status, std::function<void(CWorkProgress&, Result&)> work);
+    void StartWork(WorkKind kind, const QString& version, const QString& status,
+                   std::function<void(CWorkProgress&, Result&)> work);
     // Puts what the finished work brought where the window lives; also after the dialog
     // abandoned it, so that a restore that did finish is never left outside the library.
     void Apply();
