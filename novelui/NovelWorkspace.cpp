@@ -6,6 +6,7 @@
 #include "novel/WritingAid.h"
 #include "novelui/CloudBackup.h"
 #include "novelui/CloudBackupDlg.h"
+#include "novelui/CloudRestoreDlg.h"
 #include "novelui/CloudStatusLabel.h"
 #include "novelui/ExportDlg.h"
 #include "novelui/GoalDlg.h"
@@ -60,6 +61,7 @@ void CNovelWorkspace::AddToolsEntries(QMenu* menu, IPageHost* host)
         CWritingStatsDlg::Open(m_programFolder, host->DialogParent());
     });
     menu->addAction(QStringLiteral("云备份…"), menu, [this, host] { ShowCloudBackupDialog(host); });
+    menu->addAction(QStringLiteral("从云端恢复…"), menu, [this, host] { ShowRestoreDialog(host); });
     AddWritingAidMenu(menu, host);
     AddReadingMenu(menu, host);
     // The room holds the chapter of the editor page in front.
@@ -207,5 +209,14 @@ void CNovelWorkspace::ShowCloudBackupDialog(IPageHost* host)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &CCloudBackupDlg::backupRequested, dialog,
                      [folder = m_programFolder] { CCloudBackup::ForFolder(folder)->BackupNow(); });
+    QObject::connect(dialog, &CCloudBackupDlg::restoreRequested, dialog,
+                     [this, host] { ShowRestoreDialog(host); });
     dialog->open();
+}
+
+void CNovelWorkspace::ShowRestoreDialog(IPageHost* host)
+{
+    // Restored novels become rows of the index the main page shows.
+    if (m_listPage)
+        CCloudRestoreDlg::Open(m_programFolder, m_listPage->Index(), host->DialogParent());
 }

@@ -31,6 +31,8 @@ public:
     void ShowGoalDialog(IPageHost* host);
     // 云备份: the settings, and from there a backup now or a restore.
     void ShowCloudBackupDialog(IPageHost* host);
+    // 从云端恢复: the server's versions, and a novel or a whole library from one of them.
+    void ShowRestoreDialog(IPageHost* host);
 
 private:
     void AddWritingAidMenu(QMenu* menu, IPageHost* host);

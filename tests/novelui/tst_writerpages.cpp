@@ -248,7 +248,7 @@ void TestWriterPages::toolsMenuEntries()
     for (const QAction* action : menu.actions())
         texts << action->text();
     QCOMPARE(texts, (QStringList{"导入TXT小说…", "导出TXT或EPUB…", "字数与每日目标…", "写作统计…",
-                                 "写作助手", "阅读主题", "进入小黑屋…"}));
+                                 "云备份…", "从云端恢复…", "写作助手", "阅读主题", "进入小黑屋…"}));
 }
 
 void TestWriterPages::importDialogPreviewsAndAdds()
