@@ -56,6 +56,28 @@ bool SameFiles(const QList<ManifestFile>& a, const QList<ManifestFile>& b)
     return true;
 }
 
+// The newest conflict version this machine made, when it holds the same copies of these novels as
+// this machine holds now.
+QString NewestConflictOfMine(CWebDav& dav, const CSyncState& state, const QStringList& names,
+                             const QStringList& novels, const QList<ManifestFile>& local,
+                             const QString& machine, const QString& user)
+{
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        if (!BackupLayout::IsConflictName(*it))
+            continue;
+        BackupManifest manifest;
+        if (!ServerVersions::Fetch(dav, state, *it, manifest) || manifest.machine != machine ||
+            manifest.user != user)
+            continue;
+        for (const QString& id : novels)
+            if (LibraryFiles::NovelDigest(manifest.files, id) !=
+                LibraryFiles::NovelDigest(local, id))
+                return {};
+        return *it;
+    }
+    return {};
+}
+
 } // namespace
 
 QString LockOwnerText(const QString& machine, const QString& user)
@@ -224,7 +246,9 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         Take take = Take::Local;
         if (here == there || there == before)
             take = Take::Local;
-        else if (here == before)
+        // Deleted here but changed elsewhere: the server's copy stays; a deletion has no copy
+        // of its own to keep.
+        else if (here == before || here.isEmpty())
             take = Take::Server;
         else
             take = Take::Conflict;
@@ -308,6 +332,15 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
             for (const ManifestNovel& novel : local.novels)
                 if (novel.id == id)
                     outcome.conflictNovels << novel.name;
+        // Until the writer settles the conflict, every backup finds it again; a conflict
+        // version of this machine that already holds these copies is not made twice, so that
+        // repeated ones never push good versions out.
+        const QString earlier = NewestConflictOfMine(dav, state, names, conflicts, local.files,
+                                                     m_options.machine, m_options.user);
+        if (!earlier.isEmpty()) {
+            conflicts.clear();
+            outcome.conflictVersion = earlier;
+        }
     }
 
     const bool mainChanged = latest.version.isEmpty() || !SameFiles(main.files, latest.files);
@@ -333,6 +366,10 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         outcome.version.clear();
         outcome.message =
             saved ? QStringLiteral("书库没有改动，服务器上的版本已是最新。") : saved.message;
+        if (saved && !outcome.conflictVersion.isEmpty())
+            outcome.message = QStringLiteral("《%1》的冲突还没有解决：本机的稿子在冲突版本 %2 里。")
+                                  .arg(outcome.conflictNovels.join(QStringLiteral("》《")),
+                                       outcome.conflictVersion);
         return finish();
     }
 
@@ -442,7 +479,8 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         names << manifest->version;
     }
     outcome.version = main.version;
-    outcome.conflictVersion = conflict.version;
+    if (!conflict.version.isEmpty())
+        outcome.conflictVersion = conflict.version;
     remember();
     if (mainChanged)
         state.lastVersion = main.version;
@@ -460,10 +498,10 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         Prune(dav, state, names, outcome);
     }
     outcome.ok = true;
-    if (!conflicts.isEmpty())
+    if (!outcome.conflictNovels.isEmpty())
         outcome.message =
-            QStringLiteral("备份完成，但《%1》在另一台电脑上也改过：本机的稿子另存为冲突版本 %2。")
-                .arg(outcome.conflictNovels.join(QStringLiteral("》《")), conflict.version);
+            QStringLiteral("备份完成，但《%1》在另一台电脑上也改过：本机的稿子在冲突版本 %2 里。")
+                .arg(outcome.conflictNovels.join(QStringLiteral("》《")), outcome.conflictVersion);
     else
         outcome.message = QStringLiteral("备份完成：版本 %1，上传 %2 个文件。")
                               .arg(main.version)

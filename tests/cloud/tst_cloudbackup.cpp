@@ -455,6 +455,24 @@ void TestCloudBackup::novelChangedOnBothSidesBecomesAConflictVersion()
     Machine check2("网吧2");
     QVERIFY(RestoreLibrary(check2, *m_server, conflict->name).ok);
     QCOMPARE(check2.Library(), laptop.Library());
+
+    // Until it is settled the laptop's next backups find the same conflict but make no more
+    // conflict versions, which would push good ones out.
+    const BackupOutcome again = Backup(laptop, *m_server);
+    QVERIFY2(again.ok, qPrintable(again.message));
+    QCOMPARE(again.conflictVersion, conflict->name);
+    QVERIFY(again.message.contains("冲突还没有解决"));
+    QCOMPARE(Versions(laptop, *m_server).size(), versions.size());
+
+    // Settled by deleting the laptop's copy (it is in the conflict version): the desk's stays.
+    CNovelIndex index(laptop.folder + "xsdata/xs.ini");
+    QVERIFY(index.LoadNovelIndex());
+    QVERIFY(index.DeleteNovelRow(index.RowOf(sword)));
+    QVERIFY(CNovelStore(laptop.folder).DeleteNovelFolder(sword));
+    const BackupOutcome settled = Backup(laptop, *m_server);
+    QVERIFY2(settled.ok, qPrintable(settled.message));
+    QVERIFY(settled.conflictVersion.isEmpty());
+    QCOMPARE(CRestoreRun::NewestVersion(Versions(laptop, *m_server)), fromDesk.version);
 }
 
 void TestCloudBackup::pruningKeepsWhatKeptVersionsNeed()
