@@ -235,17 +235,18 @@ int main(int argc, char** argv)
         }
     })->Apply(Configure);
 
-    // The edited library's first backup, once, outside the timing.
-    {
-        CWorkProgress progress;
-        const BackupOutcome first =
-            CBackupRun(edited, AccountOf(server, QStringLiteral("edited/")), Options())
-                .Run(progress);
-        if (!first.ok) {
-            std::fprintf(stderr, "cloud: the first backup failed: %s\n", qPrintable(first.message));
-            return 1;
+    // The edited library's first backup, made once by the first run that needs it, untimed.
+    bool editedBackedUp = false;
+    const auto backUpEdited = [&]() -> bool {
+        if (!editedBackedUp) {
+            CWorkProgress progress;
+            editedBackedUp =
+                CBackupRun(edited, AccountOf(server, QStringLiteral("edited/")), Options())
+                    .Run(progress)
+                    .ok;
         }
-    }
+        return editedBackedUp;
+    };
     CNovelStore store(edited);
     QStringList chapters;
     if (!store.ReadChapterList(kNovelId, chapters) || chapters.size() != kChapters) {
@@ -268,8 +269,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("one-chapter/CBackupRun", [&](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
-            if (!editChapter()) {
-                state.SkipWithError("cannot save the chapter");
+            if (!backUpEdited() || !editChapter()) {
+                state.SkipWithError("cannot back up or save the chapter");
                 break;
             }
             Settle();
@@ -314,21 +315,25 @@ int main(int argc, char** argv)
         }
     })->Apply(Configure);
 
-    // One version and one rclone copy to restore from, made once.
+    // A version and an rclone copy to restore from, each made once by the first run that needs
+    // it, untimed.
     QString version;
-    {
-        CWorkProgress progress;
-        const BackupOutcome made =
-            CBackupRun(home, AccountOf(server, QStringLiteral("restore/")), Options())
-                .Run(progress);
-        version = made.version;
-        if (!made.ok ||
-            !rclone.Copy(home + QStringLiteral("xsdata"), QStringLiteral("dav:restore-rclone"))) {
-            std::fprintf(stderr, "cloud: cannot make what is restored: %s\n",
-                         qPrintable(made.message));
-            return 1;
+    const auto backUpForRestore = [&]() -> bool {
+        if (version.isEmpty()) {
+            CWorkProgress progress;
+            version = CBackupRun(home, AccountOf(server, QStringLiteral("restore/")), Options())
+                          .Run(progress)
+                          .version;
         }
-    }
+        return !version.isEmpty();
+    };
+    bool copiedForRestore = false;
+    const auto copyForRestore = [&]() -> bool {
+        if (!copiedForRestore)
+            copiedForRestore =
+                rclone.Copy(home + QStringLiteral("xsdata"), QStringLiteral("dav:restore-rclone"));
+        return copiedForRestore;
+    };
     QString restored;
     // An empty folder for each run; the one before goes, so that the disk does not fill.
     const auto emptyFolder = [&] {
@@ -340,6 +345,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("restore/FetchLibrary", [&](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
+            if (!backUpForRestore()) {
+                state.SkipWithError("cannot make the version to restore");
+                break;
+            }
             emptyFolder();
             Settle();
             state.ResumeTiming();
@@ -356,6 +365,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("restore/rclone", [&](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
+            if (!copyForRestore()) {
+                state.SkipWithError("cannot make the copy to restore");
+                break;
+            }
             emptyFolder();
             Settle();
             state.ResumeTiming();
