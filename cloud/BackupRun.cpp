@@ -242,7 +242,9 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
     for (const QString& id : order) {
         const QString here = localDigests.value(id);
         const QString there = serverDigests.value(id);
-        const QString before = state.novelDigests.value(id);
+        // A folder without versions (another server or folder chosen since) holds nothing of
+        // this library: what was last exchanged elsewhere must not read as novels removed here.
+        const QString before = latest.version.isEmpty() ? QString() : state.novelDigests.value(id);
         Take take = Take::Local;
         if (here == there || there == before)
             take = Take::Local;

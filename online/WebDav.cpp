@@ -2,10 +2,13 @@
 
 #include "base/WorkProgress.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cstdio>
 #include <curl/curl.h>
 #include <mutex>
 #include <openssl/pem.h>
@@ -53,6 +56,16 @@ QByteArray XmlEscaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
+// An HTTP date ("Thu, 17 Dec 2026 04:15:48 GMT"): Qt reads the RFC 2822 form only with a
+// numeric zone.
+QDateTime HttpDate(QString text)
+{
+    text = text.trimmed();
+    if (text.endsWith(QLatin1String(" GMT")) || text.endsWith(QLatin1String(" UTC")))
+        text = text.left(text.size() - 3) + QStringLiteral("+0000");
+    return QDateTime::fromString(text, Qt::RFC2822Date);
+}
+
 // Seconds from a Retry-After value: a number of seconds or an HTTP date.
 double RetryAfterSeconds(const QByteArray& value)
 {
@@ -60,8 +73,7 @@ double RetryAfterSeconds(const QByteArray& value)
     const double seconds = value.trimmed().toDouble(&number);
     if (number)
         return seconds;
-    const QDateTime when =
-        QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+    const QDateTime when = HttpDate(QString::fromLatin1(value));
     if (when.isValid())
         return QDateTime::currentDateTimeUtc().msecsTo(when) / 1000.0;
     return -1;
@@ -403,16 +415,18 @@ DavReply CWebDav::Perform(Request& r)
         if (seconds < 0)
             seconds = double(1 << qMin(attempt - 1, 8));
         seconds = qBound(0.0, seconds, kMaxRetrySeconds) * m_retryScale;
-        // The pause ends early for a stop.
-        const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(seconds * 1000);
-        while (QDateTime::currentMSecsSinceEpoch() < until) {
+        // The pause ends early for a stop; a steady clock, so that a change of the system's
+        // time neither stretches nor skips it.
+        const QDeadlineTimer until(qint64(seconds * 1000), Qt::PreciseTimer);
+        for (;;) {
             if (Stopping()) {
                 r.reply.error = DavError::Stopped;
                 r.reply.message = ErrorText(DavError::Stopped);
                 return r.reply;
             }
-            QThread::msleep(ulong(qBound<qint64>(
-                qint64(1), until - QDateTime::currentMSecsSinceEpoch(), qint64(50))));
+            if (until.hasExpired())
+                break;
+            QThread::msleep(ulong(qBound<qint64>(qint64(1), until.remainingTime(), qint64(20))));
         }
     }
     return r.reply;
@@ -431,16 +445,27 @@ DavReply CWebDav::GetToFile(const QString& path, const QString& localPath)
     Request r;
     r.method = "GET";
     r.path = path;
-    r.targetFile = localPath;
+    // The body lands beside the target under a name nothing else carries and replaces it only
+    // once whole: a transfer cut short or a stop never leaves half a file or truncates the old.
+    const QFileInfo target(localPath);
+    r.targetFile = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                   QStringLiteral(".scribora-get");
     DavReply reply = Perform(r);
-    // A 2xx answer with an empty body never made the file.
-    if (reply && !QFile::exists(localPath)) {
-        QFile empty(localPath);
-        if (!empty.open(QIODevice::WriteOnly)) {
+    if (reply) {
+        // A 2xx answer with an empty body never made the file.
+        bool written = r.out != nullptr;
+        if (!written) {
+            QFile empty(r.targetFile);
+            written = empty.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+        if (!written || std::rename(QFile::encodeName(r.targetFile).constData(),
+                                    QFile::encodeName(localPath).constData()) != 0) {
             reply.error = DavError::LocalFile;
-            reply.message = ErrorText(DavError::LocalFile) + QStringLiteral(": ") + localPath;
         }
     }
+    QFile::remove(r.targetFile);
+    if (reply.error == DavError::LocalFile)
+        reply.message = ErrorText(DavError::LocalFile) + QStringLiteral(": ") + localPath;
     return reply;
 }
 
@@ -557,8 +582,7 @@ DavReply CWebDav::List(const QString& folderPath, QList<DavEntry>& entries)
             } else if (inResponse && name == QLatin1String("getcontentlength")) {
                 entry.size = xml.readElementText().trimmed().toLongLong();
             } else if (inResponse && name == QLatin1String("getlastmodified")) {
-                entry.modified =
-                    QDateTime::fromString(xml.readElementText().trimmed(), Qt::RFC2822Date);
+                entry.modified = HttpDate(xml.readElementText());
             }
         } else if (xml.isEndElement() && dav && xml.name() == QLatin1String("response")) {
             inResponse = false;

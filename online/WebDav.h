@@ -13,7 +13,8 @@ class CWorkProgress;
 // Where a WebDAV server is and who logs in. The password lives only in memory here: it is handed
 // to libcurl and never written to a log, a message or a command line.
 struct DavAccount {
-    // The folder's address, http or https, with or without a trailing "/".
+    // The folder's address, http or https, percent-encoded as sent, with or without a trailing
+    // "/".
     QString url;
     QString user;
     QString password;
@@ -74,7 +75,8 @@ public:
     CWebDav& operator=(const CWebDav&) = delete;
 
     DavReply Get(const QString& path);
-    // The body into a local file (made or truncated once the server answered 2xx).
+    // The body of a 2xx answer into a local file, which it replaces only once whole; any other
+    // answer, a transfer cut short or a stop leaves the local file as it was.
     DavReply GetToFile(const QString& path, const QString& localPath);
     DavReply Put(const QString& path, const QByteArray& data);
     DavReply PutFile(const QString& path, const QString& localPath);

@@ -127,6 +127,7 @@ private slots:
     void manifestRefusesWhatIsNotOne();
     void firstBackupRestoresByteForByte();
     void secondBackupSendsOnlyTheEditedChapter();
+    void backupIntoAnotherFolderCarriesEveryNovel();
     void unchangedLibraryMakesNoVersion();
     void novelRestoresAsANewNovel();
     void stoppedServerLeavesNoHalfVersion();
@@ -255,6 +256,28 @@ void TestCloudBackup::secondBackupSendsOnlyTheEditedChapter()
 
     Machine laptop("笔记本");
     QVERIFY(RestoreLibrary(laptop, *m_server, second.version).ok);
+    QCOMPARE(laptop.Library(), desk.Library());
+}
+
+void TestCloudBackup::backupIntoAnotherFolderCarriesEveryNovel()
+{
+    Machine desk("书房电脑");
+    desk.AddNovel("剑来", 6);
+    QVERIFY(Backup(desk, *m_server).ok);
+
+    // The writer points the backup at a new, empty folder.
+    DavAccount other = AccountOf(*m_server);
+    other.url = m_server->Url() + QStringLiteral("新的备份/");
+    CWorkProgress progress;
+    const BackupOutcome moved = CBackupRun(desk.folder, other, desk.Options()).Run(progress);
+    QVERIFY2(moved.ok, qPrintable(moved.message));
+    QVERIFY(!moved.version.isEmpty());
+
+    Machine laptop("笔记本");
+    CWorkProgress restoring;
+    const RestoreOutcome restored =
+        CRestoreRun(laptop.folder, other).FetchLibrary(moved.version, restoring);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
     QCOMPARE(laptop.Library(), desk.Library());
 }
 
