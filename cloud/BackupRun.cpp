@@ -151,6 +151,7 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         outcome.message = stateRead.message;
         return outcome;
     }
+    state.ForFolder(m_account.url);
 
     CWebDav dav(m_account);
     dav.SetCancel(&progress);

@@ -2,6 +2,7 @@
 
 #include "base/TextCodec.h"
 #include "base/WorkProgress.h"
+#include "cloud/DigestCache.h"
 #include "novel/NovelIds.h"
 #include "novel/NovelIndex.h"
 #include "online/Md5.h"
@@ -28,11 +29,12 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
         QString path;
         QString absolute;
         qint64 size;
+        QFileInfo info;
     };
     QList<Pending> pending;
     qint64 total = 0;
     const QFileInfo indexInfo(indexPath);
-    pending << Pending{BackupLayout::IndexPath(), indexPath, indexInfo.size()};
+    pending << Pending{BackupLayout::IndexPath(), indexPath, indexInfo.size(), indexInfo};
     total += indexInfo.size();
     for (int row = 0; row < index.Count(); ++row) {
         const NovelRecord& record = index.Record(row);
@@ -55,11 +57,13 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             if (entry.isSymLink() || !entry.isFile() || entry.fileName().startsWith(u'.'))
                 continue;
             pending << Pending{BackupLayout::LibraryPrefix() + id + u'/' + entry.fileName(),
-                               entry.absoluteFilePath(), entry.size()};
+                               entry.absoluteFilePath(), entry.size(), entry};
             total += entry.size();
         }
     }
 
+    CDigestCache cache(programFolder);
+    cache.Load();
     if (progress)
         progress->SetTotal(total);
     qint64 done = 0;
@@ -68,18 +72,23 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             snapshot.result = FileResult::Failure(file.absolute, QStringLiteral("已取消"));
             return snapshot;
         }
-        QString md5;
-        if (!DigestFile(file.absolute, md5)) {
-            snapshot.result = FileResult::Failure(file.absolute,
-                                                  QStringLiteral("无法读取 %1").arg(file.absolute));
-            return snapshot;
+        QString md5 = cache.Known(file.path, file.info);
+        if (md5.isEmpty()) {
+            if (!DigestFile(file.absolute, md5)) {
+                snapshot.result = FileResult::Failure(
+                    file.absolute, QStringLiteral("无法读取 %1").arg(file.absolute));
+                return snapshot;
+            }
+            // What was hashed is remembered by the file's details as they were before the
+            // read; a write meanwhile changes them and the file is hashed again next time.
         }
-        // The size of the bytes hashed, not of an earlier look.
-        snapshot.files << ManifestFile{file.path, QFileInfo(file.absolute).size(), md5, {}};
+        cache.Remember(file.path, file.info, md5);
+        snapshot.files << ManifestFile{file.path, file.info.size(), md5, {}};
         done += file.size;
         if (progress)
             progress->SetDone(done);
     }
+    cache.Save();
     QFile indexFile(indexPath);
     if (indexFile.open(QIODevice::ReadOnly))
         snapshot.indexBytes = indexFile.readAll();

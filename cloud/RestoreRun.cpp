@@ -204,6 +204,7 @@ RestoreOutcome CRestoreRun::FetchLibrary(const QString& version, CWorkProgress& 
     // This machine now holds that version: the next backup compares against it.
     CSyncState state(m_folder);
     state.Load();
+    state.ForFolder(m_account.url);
     state.lastVersion = BackupLayout::IsConflictName(version) ? QString() : version;
     state.pendingVersion.clear();
     state.novelDigests = LibraryFiles::NovelDigests(manifest.files);

@@ -26,6 +26,7 @@ CSyncState::CSyncState(const QString& programFolder)
 
 FileResult CSyncState::Load()
 {
+    folderUrl.clear();
     lastVersion.clear();
     pendingVersion.clear();
     lockToken.clear();
@@ -36,7 +37,10 @@ FileResult CSyncState::Load()
         return read;
     for (const QString& line : TextCodec::Decode(bytes).split(QStringLiteral("\r\n"))) {
         const QStringList f = line.split(u'\t');
-        if (f.size() == 2 && f[0] == QLatin1String("last") && BackupLayout::IsVersionName(f[1]))
+        if (f.size() == 2 && f[0] == QLatin1String("folder"))
+            folderUrl = f[1];
+        else if (f.size() == 2 && f[0] == QLatin1String("last") &&
+                 BackupLayout::IsVersionName(f[1]))
             lastVersion = f[1];
         else if (f.size() == 2 && f[0] == QLatin1String("pending") &&
                  BackupLayout::IsVersionName(f[1]))
@@ -52,6 +56,8 @@ FileResult CSyncState::Load()
 FileResult CSyncState::Save() const
 {
     QString text;
+    if (!folderUrl.isEmpty())
+        text += QStringLiteral("folder\t%1\r\n").arg(folderUrl);
     if (!lastVersion.isEmpty())
         text += QStringLiteral("last\t%1\r\n").arg(lastVersion);
     if (!pendingVersion.isEmpty())
@@ -62,6 +68,20 @@ FileResult CSyncState::Save() const
         text += QStringLiteral("novel\t%1\t%2\r\n").arg(it.key(), it.value());
     CreateFolderPath(m_folder);
     return WriteTextFile(StatePath(m_folder), text);
+}
+
+void CSyncState::ForFolder(const QString& url)
+{
+    QString folder = url;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (folder == folderUrl)
+        return;
+    folderUrl = folder;
+    lastVersion.clear();
+    pendingVersion.clear();
+    lockToken.clear();
+    novelDigests.clear();
 }
 
 bool CSyncState::CachedManifest(const QString& version, BackupManifest& manifest) const

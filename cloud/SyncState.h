@@ -20,7 +20,13 @@ public:
     // A missing file is a machine that never backed up.
     FileResult Load();
     FileResult Save() const;
+    // Forgets what was recorded about another folder than url (the writer chose another server
+    // or folder since): its versions and its lock mean nothing there.
+    void ForFolder(const QString& url);
 
+    // The backup folder's address this record is about; a record of another folder counts as
+    // none (see ForFolder).
+    QString folderUrl;
     QString lastVersion;
     // Novel id → LibraryFiles::NovelDigest of its files at the last backup or restore.
     QHash<QString, QString> novelDigests;

@@ -1,7 +1,10 @@
 // Versioned backup of a library to a real WebDAV server, and restoring from it.
+#include "base/AtomicFile.h"
+#include "base/Paths.h"
 #include "base/WorkProgress.h"
 #include "cloud/BackupManifest.h"
 #include "cloud/BackupRun.h"
+#include "cloud/DigestCache.h"
 #include "cloud/RestoreRun.h"
 #include "cloud/SyncState.h"
 #include "novel/NovelIds.h"
@@ -125,6 +128,7 @@ private slots:
 
     void manifestRefusesWhatIsNotOne_data();
     void manifestRefusesWhatIsNotOne();
+    void digestCacheTrustsOnlySettledFiles();
     void firstBackupRestoresByteForByte();
     void secondBackupSendsOnlyTheEditedChapter();
     void backupIntoAnotherFolderCarriesEveryNovel();
@@ -197,6 +201,40 @@ void TestCloudBackup::manifestRefusesWhatIsNotOne()
         QCOMPARE(manifest.files.size(), 2);
         QCOMPARE(manifest.novels.value(0).name, QString("剑 来"));
     }
+}
+
+void TestCloudBackup::digestCacheTrustsOnlySettledFiles()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString path = folder + "xsdata/a.ini";
+    QVERIFY(CreateFolderPath(path));
+    QVERIFY(WriteWholeFile(path, "第一稿"));
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 10000;
+
+    // Just written: not trusted yet.
+    CDigestCache fresh(folder);
+    fresh.Remember("xsdata/a.ini", QFileInfo(path), QString(32, u'a'));
+    fresh.Save();
+    CDigestCache reread(folder);
+    reread.Load();
+    QVERIFY(reread.Known("xsdata/a.ini", QFileInfo(path)).isEmpty());
+
+    // Settled: trusted while the file keeps its details.
+    CDigestCache settled(folder, later);
+    settled.Remember("xsdata/a.ini", QFileInfo(path), QString(32, u'b'));
+    settled.Save();
+    CDigestCache loaded(folder, later);
+    loaded.Load();
+    QCOMPARE(loaded.Known("xsdata/a.ini", QFileInfo(path)), QString(32, u'b'));
+    QVERIFY(loaded.Known("xsdata/b.ini", QFileInfo(path)).isEmpty());
+
+    // Written again with the same size: the details change, the MD5 is not trusted.
+    const qint64 first =
+        QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > first + 5);
+    QVERIFY(WriteWholeFile(path, "第二稿"));
+    QVERIFY(loaded.Known("xsdata/a.ini", QFileInfo(path)).isEmpty());
 }
 
 void TestCloudBackup::firstBackupRestoresByteForByte()
