@@ -29,12 +29,11 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
         QString path;
         QString absolute;
         qint64 size;
-        QFileInfo info;
     };
     QList<Pending> pending;
     qint64 total = 0;
     const QFileInfo indexInfo(indexPath);
-    pending << Pending{BackupLayout::IndexPath(), indexPath, indexInfo.size(), indexInfo};
+    pending << Pending{BackupLayout::IndexPath(), indexPath, indexInfo.size()};
     total += indexInfo.size();
     for (int row = 0; row < index.Count(); ++row) {
         const NovelRecord& record = index.Record(row);
@@ -57,7 +56,7 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             if (entry.isSymLink() || !entry.isFile() || entry.fileName().startsWith(u'.'))
                 continue;
             pending << Pending{BackupLayout::LibraryPrefix() + id + u'/' + entry.fileName(),
-                               entry.absoluteFilePath(), entry.size(), entry};
+                               entry.absoluteFilePath(), entry.size()};
             total += entry.size();
         }
     }
@@ -72,7 +71,8 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             snapshot.result = FileResult::Failure(file.absolute, QStringLiteral("已取消"));
             return snapshot;
         }
-        QString md5 = cache.Known(file.path, file.info);
+        const CDigestCache::Stamp stamp = CDigestCache::StampOf(file.absolute);
+        QString md5 = cache.Known(file.path, stamp);
         if (md5.isEmpty()) {
             if (!DigestFile(file.absolute, md5)) {
                 snapshot.result = FileResult::Failure(
@@ -82,8 +82,8 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             // What was hashed is remembered by the file's details as they were before the
             // read; a write meanwhile changes them and the file is hashed again next time.
         }
-        cache.Remember(file.path, file.info, md5);
-        snapshot.files << ManifestFile{file.path, file.info.size(), md5, {}};
+        cache.Remember(file.path, stamp, md5);
+        snapshot.files << ManifestFile{file.path, stamp.ok ? stamp.size : file.size, md5, {}};
         done += file.size;
         if (progress)
             progress->SetDone(done);

@@ -214,27 +214,24 @@ void TestCloudBackup::digestCacheTrustsOnlySettledFiles()
 
     // Just written: not trusted yet.
     CDigestCache fresh(folder);
-    fresh.Remember("xsdata/a.ini", QFileInfo(path), QString(32, u'a'));
+    fresh.Remember("xsdata/a.ini", CDigestCache::StampOf(path), QString(32, u'a'));
     fresh.Save();
     CDigestCache reread(folder);
     reread.Load();
-    QVERIFY(reread.Known("xsdata/a.ini", QFileInfo(path)).isEmpty());
+    QVERIFY(reread.Known("xsdata/a.ini", CDigestCache::StampOf(path)).isEmpty());
 
     // Settled: trusted while the file keeps its details.
     CDigestCache settled(folder, later);
-    settled.Remember("xsdata/a.ini", QFileInfo(path), QString(32, u'b'));
+    settled.Remember("xsdata/a.ini", CDigestCache::StampOf(path), QString(32, u'b'));
     settled.Save();
     CDigestCache loaded(folder, later);
     loaded.Load();
-    QCOMPARE(loaded.Known("xsdata/a.ini", QFileInfo(path)), QString(32, u'b'));
-    QVERIFY(loaded.Known("xsdata/b.ini", QFileInfo(path)).isEmpty());
+    QCOMPARE(loaded.Known("xsdata/a.ini", CDigestCache::StampOf(path)), QString(32, u'b'));
+    QVERIFY(loaded.Known("xsdata/b.ini", CDigestCache::StampOf(path)).isEmpty());
 
-    // Written again with the same size: the details change, the MD5 is not trusted.
-    const qint64 first =
-        QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > first + 5);
+    // Written again with the same size: a new file, the MD5 is not trusted.
     QVERIFY(WriteWholeFile(path, "第二稿"));
-    QVERIFY(loaded.Known("xsdata/a.ini", QFileInfo(path)).isEmpty());
+    QVERIFY(loaded.Known("xsdata/a.ini", CDigestCache::StampOf(path)).isEmpty());
 }
 
 void TestCloudBackup::firstBackupRestoresByteForByte()
