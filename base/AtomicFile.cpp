@@ -42,7 +42,7 @@ QString Unreadable(const struct stat& st)
 }
 
 // permissions < 0: a new file gets the usual ones (umask), a replaced file keeps its own.
-FileResult WriteWhole(const QString& path, const QByteArray& bytes, int permissions)
+FileResult WriteWhole(const QString& path, const QByteArray& bytes, int permissions, bool sync)
 {
     const QByteArray target = EncodeFileName(path);
     struct stat st {
@@ -87,7 +87,7 @@ FileResult WriteWhole(const QString& path, const QByteArray& bytes, int permissi
             written += n;
     }
     // Only a file that reached the disk whole may replace the old one.
-    if (!error && ::fsync(fd) != 0)
+    if (!error && sync && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
@@ -104,12 +104,17 @@ FileResult WriteWhole(const QString& path, const QByteArray& bytes, int permissi
 
 FileResult WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
-    return WriteWhole(path, bytes, -1);
+    return WriteWhole(path, bytes, -1, true);
+}
+
+FileResult WriteCacheFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteWhole(path, bytes, -1, false);
 }
 
 FileResult WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
-    return WriteWhole(path, bytes, 0600);
+    return WriteWhole(path, bytes, 0600, true);
 }
 
 int RemoveUnfinishedWrites(const QString& folder)

@@ -10,6 +10,11 @@
 // target that is a symbolic link, a folder, a pipe or a device is refused, never replaced.
 FileResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// As WriteWholeFile without waiting for the disk, for a file the program can make again from
+// others (a cache): a crash may leave the old content, the new one or nothing usable, so its
+// readers check what they read.
+FileResult WriteCacheFile(const QString& path, const QByteArray& bytes);
+
 // As WriteWholeFile, for a file that holds a secret: the file has mode 0600 from the moment its
 // temporary file exists, also when it replaces a file that others could read.
 FileResult WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes);

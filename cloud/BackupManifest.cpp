@@ -4,7 +4,6 @@
 #include "novel/NovelIds.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace
 {
@@ -22,8 +21,20 @@ QString Field(QString text)
 
 bool IsMd5(const QString& text)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
-    return hex.match(text).hasMatch();
+    if (text.size() != 32)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+bool Digits(QStringView text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -56,11 +67,19 @@ QByteArray BackupManifest::Serialize() const
         text += QStringLiteral("conflict\t%1\r\n").arg(conflicts.join(u','));
     for (const ManifestNovel& novel : novels)
         text += QStringLiteral("novel\t%1\t%2\r\n").arg(Field(novel.id), Field(novel.name));
-    for (const ManifestFile& file : files)
-        text += QStringLiteral("file\t%1\t%2\t%3\t%4\r\n")
-                    .arg(Field(file.path))
-                    .arg(file.size)
-                    .arg(file.md5, Field(file.holder));
+    // Thousands of lines: appended piece by piece rather than formatted.
+    text.reserve(text.size() + files.size() * 110);
+    for (const ManifestFile& file : files) {
+        text += QLatin1String("file\t");
+        text += Field(file.path);
+        text += u'\t';
+        text += QString::number(file.size);
+        text += u'\t';
+        text += file.md5;
+        text += u'\t';
+        text += Field(file.holder);
+        text += QLatin1String("\r\n");
+    }
     text += QStringLiteral("end\t%1\r\n").arg(files.size());
     return TextCodec::Encode(text);
 }
@@ -137,9 +156,17 @@ QString NewVersionName(const QDateTime& utc, bool conflict)
 
 bool IsVersionName(const QString& name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\d{8}-\\d{6}-[0-9a-f]{4}(-conflict)?$"));
-    return pattern.match(name).hasMatch();
+    // "YYYYMMDD-HHMMSS-xxxx", then "-conflict" or nothing; read for every line of a manifest.
+    const QStringView view(name);
+    if (view.size() != 20 && !(view.size() == 29 && view.endsWith(u"-conflict")))
+        return false;
+    if (!Digits(view.sliced(0, 8)) || view[8] != u'-' || !Digits(view.sliced(9, 6)) ||
+        view[15] != u'-')
+        return false;
+    for (const QChar c : view.sliced(16, 4))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
 }
 
 bool IsConflictName(const QString& name)

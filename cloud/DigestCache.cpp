@@ -91,5 +91,5 @@ void CDigestCache::Save() const
                  QByteArray::number(s.inode) + '\t' + it->md5.toLatin1() + '\n';
     }
     CreateFolderPath(m_path);
-    WriteWholeFile(m_path, bytes);
+    WriteCacheFile(m_path, bytes);
 }

@@ -25,16 +25,16 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
         return snapshot;
     }
 
+    // One look at each file: its stamp tells a regular file from anything else and is what the
+    // digest cache compares.
     struct Pending {
         QString path;
         QString absolute;
-        qint64 size;
+        CDigestCache::Stamp stamp;
     };
     QList<Pending> pending;
     qint64 total = 0;
-    const QFileInfo indexInfo(indexPath);
-    pending << Pending{BackupLayout::IndexPath(), indexPath, indexInfo.size()};
-    total += indexInfo.size();
+    pending << Pending{BackupLayout::IndexPath(), indexPath, CDigestCache::StampOf(indexPath)};
     for (int row = 0; row < index.Count(); ++row) {
         const NovelRecord& record = index.Record(row);
         const QString id = record.Id();
@@ -50,16 +50,23 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
         if (listed)
             continue;
         snapshot.novels << ManifestNovel{id, record.Name()};
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink() || !entry.isFile() || entry.fileName().startsWith(u'.'))
+        // Sorted here by plain comparison: the locale's collation costs more than the rest.
+        QStringList names = QDir(folder).entryList(
+            QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Unsorted);
+        std::sort(names.begin(), names.end());
+        for (const QString& name : names) {
+            if (name.startsWith(u'.'))
                 continue;
-            pending << Pending{BackupLayout::LibraryPrefix() + id + u'/' + entry.fileName(),
-                               entry.absoluteFilePath(), entry.size()};
-            total += entry.size();
+            const QString absolute = folder + u'/' + name;
+            const CDigestCache::Stamp stamp = CDigestCache::StampOf(absolute);
+            // Links, pipes and devices are not the writer's files.
+            if (!stamp.ok)
+                continue;
+            pending << Pending{BackupLayout::LibraryPrefix() + id + u'/' + name, absolute, stamp};
         }
     }
+    for (const Pending& file : pending)
+        total += qMax<qint64>(0, file.stamp.size);
 
     CDigestCache cache(programFolder);
     cache.Load();
@@ -71,20 +78,31 @@ LibrarySnapshot LibrarySnapshot::Take(const QString& programFolder, CWorkProgres
             snapshot.result = FileResult::Failure(file.absolute, QStringLiteral("已取消"));
             return snapshot;
         }
-        const CDigestCache::Stamp stamp = CDigestCache::StampOf(file.absolute);
+        CDigestCache::Stamp stamp = file.stamp;
         QString md5 = cache.Known(file.path, stamp);
-        if (md5.isEmpty()) {
+        // A file saved again while it was read is read once more, so that its MD5 and size
+        // belong together.
+        for (int tries = 0; md5.isEmpty() && tries < 3; ++tries) {
             if (!DigestFile(file.absolute, md5)) {
                 snapshot.result = FileResult::Failure(
                     file.absolute, QStringLiteral("无法读取 %1").arg(file.absolute));
                 return snapshot;
             }
-            // What was hashed is remembered by the file's details as they were before the
-            // read; a write meanwhile changes them and the file is hashed again next time.
+            const CDigestCache::Stamp after = CDigestCache::StampOf(file.absolute);
+            if (!(after == stamp)) {
+                stamp = after;
+                md5.clear();
+            }
+        }
+        if (md5.isEmpty() || !stamp.ok) {
+            snapshot.result = FileResult::Failure(
+                file.absolute,
+                QStringLiteral("%1 在备份时一直在改动，稍后请再备份一次").arg(file.absolute));
+            return snapshot;
         }
         cache.Remember(file.path, stamp, md5);
-        snapshot.files << ManifestFile{file.path, stamp.ok ? stamp.size : file.size, md5, {}};
-        done += file.size;
+        snapshot.files << ManifestFile{file.path, stamp.size, md5, {}};
+        done += stamp.size;
         if (progress)
             progress->SetDone(done);
     }

@@ -102,7 +102,7 @@ void CSyncState::CacheManifest(const BackupManifest& manifest) const
     const QString path = ManifestCachePath(m_folder, manifest.version);
     CreateFolderPath(path);
     // Only a convenience: a copy that cannot be written is fetched again next time.
-    WriteWholeFile(path, manifest.Serialize());
+    WriteCacheFile(path, manifest.Serialize());
 }
 
 void CSyncState::ForgetManifest(const QString& version) const
