@@ -272,6 +272,8 @@ void TestCloudBackup::secondBackupSendsOnlyTheEditedChapter()
     QVERIFY2(first.ok, qPrintable(first.message));
 
     desk.EditChapter(id, 7, "新的一章。\n第二段。");
+    // The log shows a request just after its answer: the first backup's last one is waited for.
+    QTRY_COMPARE(m_server->CountRequests(), first.requests);
     m_server->ClearRequests();
     const BackupOutcome second = Backup(desk, *m_server);
     QVERIFY2(second.ok, qPrintable(second.message));

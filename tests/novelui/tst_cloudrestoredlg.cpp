@@ -506,11 +506,15 @@ void TestCloudRestoreDlg::failureLeavesLibraryAsItWas()
         if (hangs)
             QVERIFY(silent.listen(QHostAddress::LocalHost, port));
     } else {
-        // The last stored file of the novel: the check of the bytes fails after the others
-        // were fetched.
+        // A stored file of the novel (not the library's index, which a novel's restore does not
+        // fetch): the check of the bytes fails.
         const QString stored = m_server->Folder() + u'/' + kBackupFolder +
                                QStringLiteral("/files/") + backup.version + u'/';
-        const QStringList names = QDir(stored).entryList(QDir::Files, QDir::Name);
+        const QString index = QString::fromLatin1(
+            QCryptographicHash::hash(TestFiles::Bytes(desk.IndexPath()), QCryptographicHash::Md5)
+                .toHex());
+        QStringList names = QDir(stored).entryList(QDir::Files, QDir::Name);
+        names.removeAll(index);
         QVERIFY(!names.isEmpty());
         QVERIFY(TestFiles::Put(stored + names.last(), QByteArray("changed on the server")));
     }

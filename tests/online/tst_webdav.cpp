@@ -430,7 +430,9 @@ void TestWebDav::selfSignedServerWorksOnlyWithItsPin()
         QVERIFY(dav.Delete(QStringLiteral("备份/")));
     }
 
-    // Another key pinned: the connection ends in the handshake, before any request.
+    // Another key pinned: the connection ends in the handshake, before any request. The log
+    // shows a request just after its answer, so the last one is waited for before clearing.
+    QTRY_VERIFY(server.Requests().contains(QStringLiteral("DELETE /dav/备份/ 204")));
     server.ClearRequests();
     DavAccount other = account;
     other.pinnedKey =
