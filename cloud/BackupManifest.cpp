@@ -39,12 +39,17 @@ bool Digits(QStringView text)
 
 } // namespace
 
-QString BackupManifest::NovelName(const QString& id) const
+QString NovelNameIn(const QList<ManifestNovel>& novels, const QString& id)
 {
     for (const ManifestNovel& novel : novels)
         if (novel.id == id)
             return novel.name;
     return {};
+}
+
+QString BackupManifest::NovelName(const QString& id) const
+{
+    return NovelNameIn(novels, id);
 }
 
 QList<ManifestFile> BackupManifest::NovelFiles(const QString& id) const

@@ -25,6 +25,9 @@ struct ManifestNovel {
     QString name;
 };
 
+// The name of the novel with this id in a list, or empty.
+QString NovelNameIn(const QList<ManifestNovel>& novels, const QString& id);
+
 // What one backup version holds: every file of the library with its size and MD5, and the
 // novels by id and name so that a list of versions can show them without fetching more. Stored
 // on the server as versions/<version>.txt, GB18030 with CR LF, ending with a line that counts

@@ -172,14 +172,6 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         return outcome;
     }
     state.lockToken = token;
-    if (const FileResult noted = state.Save(); !noted) {
-        outcome.error = DavError::LocalFile;
-        outcome.message = noted.message;
-        CWebDav release(m_account);
-        release.Unlock(BackupLayout::LockPath(), token);
-        outcome.requests = dav.RequestCount() + release.RequestCount();
-        return outcome;
-    }
     QElapsedTimer sinceRenewal;
     sinceRenewal.start();
     auto renewLock = [&] {
@@ -198,6 +190,11 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         outcome.requests = dav.RequestCount() + release.RequestCount();
         return outcome;
     };
+    if (const FileResult noted = state.Save(); !noted) {
+        outcome.error = DavError::LocalFile;
+        outcome.message = noted.message;
+        return finish();
+    }
 
     QStringList names;
     bool noVersions = false;
@@ -283,13 +280,8 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         }
         if (files.isEmpty())
             continue;
-        QString name;
-        if (source)
-            name = source->NovelName(id);
-        for (const ManifestNovel& novel : local.novels)
-            if (!source && novel.id == id)
-                name = novel.name;
-        main.novels << ManifestNovel{id, name};
+        main.novels << ManifestNovel{id, source ? source->NovelName(id)
+                                                : NovelNameIn(local.novels, id)};
         main.files << files;
     }
     if (!local.files.isEmpty() || mixed) {
@@ -332,9 +324,7 @@ BackupOutcome CBackupRun::Run(CWorkProgress& progress, const Status& status)
         conflict.novels = local.novels;
         conflict.files = local.files;
         for (const QString& id : conflicts)
-            for (const ManifestNovel& novel : local.novels)
-                if (novel.id == id)
-                    outcome.conflictNovels << novel.name;
+            outcome.conflictNovels << NovelNameIn(local.novels, id);
         // Until the writer settles the conflict, every backup finds it again; a conflict
         // version of this machine that already holds these copies is not made twice, so that
         // repeated ones never push good versions out.
