@@ -6,10 +6,12 @@
 #include "controls/CommandIds.h"
 #include "controls/SkinToolBar.h"
 #include "controls/TabBar.h"
+#include "controls/TabStops.h"
 #include "online/ServerConfig.h"
 #include "online/ServerEndpoints.h"
 #include "online/ToolLauncher.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -236,4 +238,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &CMainFrame::firstExposed);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || from->window() != this)
+        return QMainWindow::focusNextPrevChild(next);
+    QWidget* to = TabStops::Next(from, next);
+    if (!to)
+        return false;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -60,6 +60,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab skips the controls of the pages behind the current one.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void OnMainUrlTimer();
