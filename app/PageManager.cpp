@@ -99,6 +99,11 @@ void CPageManager::ActivateCurrentPage()
 {
     LayoutPages();
     UpdateTitle();
+    // Only when another page comes to the front: a page keeps the keyboard where it has it.
+    CWebPage* page = CurrentPage();
+    if (page && page != m_frontPage && m_view->window()->isActiveWindow())
+        page->TakeFocus();
+    m_frontPage = page;
 }
 
 void CPageManager::SelectPageAt(int index)

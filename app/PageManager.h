@@ -4,6 +4,7 @@
 #include "novelui/PageHost.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class CTabBar;
@@ -81,4 +82,6 @@ private:
     PageContext m_context;
     CTabBar* m_tabs;
     QWidget* m_view;
+    // The page that was in front when the pages were last laid out.
+    QPointer<CWebPage> m_frontPage;
 };

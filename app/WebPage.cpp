@@ -3,14 +3,17 @@
 #include "app/BrowserLoader.h"
 #include "browser/CommandLink.h"
 #include "browser/CommandLinkAction.h"
+#include "controls/TabStops.h"
 #include "novelui/NovelPanels.h"
 #include "online/ServerConfig.h"
 #include "online/ToolLauncher.h"
 #include "platform/HeapTrim.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace
 {
@@ -222,6 +225,40 @@ void CWebPage::OnTitleChange(const QString& title)
 void CWebPage::OnDocumentComplete(const QString&)
 {
     emit layoutRequested();
+}
+
+void CWebPage::TakeFocus()
+{
+    if (QWidget* had = QApplication::focusWidget(); had && isAncestorOf(had))
+        return;
+    QWidget* target = focusWidget();
+    if (!target || !TabStops::IsStop(target))
+        target = TabStops::Next(this, true);
+    if (!target || !isAncestorOf(target))
+        return;
+    // Keys typed into a page behind the current one would go where the writer cannot see them.
+    if (QWindow* frame = window()->windowHandle(); frame && QApplication::focusWindow() != frame)
+        frame->requestActivate();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void CWebPage::OnFocusLeave(bool forward)
+{
+    if (!m_browser)
+        return;
+    QWidget* column = m_browser->Widget();
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QWidget* next = TabStops::Next(column, forward);
+    if (!next) {
+        // Nothing else in the window takes the keyboard: Tab goes round into the page again.
+        column->clearFocus();
+        column->setFocus(reason);
+        return;
+    }
+    // The frame's window takes the keyboard back from the view's own window.
+    if (QWindow* frame = window()->windowHandle())
+        frame->requestActivate();
+    next->setFocus(reason);
 }
 
 void CWebPage::RunCommandLink(const QString& url)

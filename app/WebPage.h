@@ -48,6 +48,8 @@ public:
     void MakeMainPage();
     void OpenEditorPage(const QString& command);
     void LayoutPanels();
+    // The page in front takes the keyboard: the control of it that had it last, or its first.
+    void TakeFocus();
     QString GetTitle() const;
 
     bool IsMainPage() const { return m_mainPage; }
@@ -64,6 +66,7 @@ public:
     IWebBrowser* OnNewWindow() override;
     void OnTitleChange(const QString& title) override;
     void OnDocumentComplete(const QString& url) override;
+    void OnFocusLeave(bool forward) override;
 
     void RunCommandLink(const QString& url);
 

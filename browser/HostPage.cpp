@@ -39,6 +39,12 @@ void CHostPage::SetView(QQuickItem* view, QWindow* window)
     m_window = window;
 }
 
+void CHostPage::focusLeaving(bool forward)
+{
+    if (m_events)
+        m_events->OnFocusLeave(forward);
+}
+
 QQuickItem* CHostPage::View() const
 {
     return m_view;

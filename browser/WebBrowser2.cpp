@@ -2,6 +2,7 @@
 
 #include "browser/ExternalDispatch.h"
 #include "browser/HostPage.h"
+#include "browser/WebFocus.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,7 +23,8 @@ CWebBrowser2::CWebBrowser2(QWidget* parent, IWebBrowserEvents* events,
     m_window->setInitialProperties(
         {{QStringLiteral("host"), QVariant::fromValue<QObject*>(m_page)}});
     m_window->setSource(QUrl(QStringLiteral("qrc:/scribora/browser/WebView.qml")));
-    QQuickItem* view = m_window->rootObject();
+    QQuickItem* column = m_window->rootObject();
+    QQuickItem* view = column ? column->property("view").value<QQuickItem*>() : nullptr;
     if (!view)
         qWarning("Scribora: the web view cannot be made: %s",
                  qPrintable(m_window->errors().isEmpty() ? QString()
@@ -32,6 +34,8 @@ CWebBrowser2::CWebBrowser2(QWidget* parent, IWebBrowserEvents* events,
     // The container owns the window from here on.
     m_container = QWidget::createWindowContainer(m_window, parent);
     m_container->setObjectName(QStringLiteral("webColumn"));
+    if (column)
+        new CWebFocus(m_container, column);
     // Tests and tools reach the engine's view (its address, its render process) through this.
     m_container->setProperty("webView", QVariant::fromValue<QObject*>(view));
 }

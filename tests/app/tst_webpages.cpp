@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -136,6 +137,7 @@ private slots:
     void closedTabFreesItsRenderer_data();
     void closedTabFreesItsRenderer();
     void contextMenuIsTheStandardOne();
+    void tabMovesBetweenTheListAndThePage();
 
 private:
     CPageManager* Pages() const { return m_frame->Pages(); }
@@ -531,13 +533,6 @@ void TestWebPages::deadRenderProcessOffersReload()
     QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(alpha), QStringLiteral("Alpha"), kTimeout);
 }
 
-int main(int argc, char* argv[])
-{
-    return RunWebTest<TestWebPages>(argc, argv, CScriboraApp::PrepareProcess);
-}
-
-#include "tst_webpages.moc"
-
 namespace
 {
 
@@ -555,10 +550,25 @@ public:
     void LayoutControls() override {}
 };
 
+// A list that takes the keyboard as the novel list does.
+class CBareListPanel : public QListWidget, public IListPanel
+{
+public:
+    explicit CBareListPanel(QWidget* parent) : QListWidget(parent) {}
+    QWidget* Widget() override { return this; }
+    void InitNovelList() override {}
+    void LayoutControls() override {}
+    FileResult AddNovelRow(const QString&, const QString&) override { return {}; }
+    FileResult UpdateNovelRow(const QString&, const QString&) override { return {}; }
+};
+
 class CBarePanelFactory : public IPanelFactory
 {
 public:
-    IListPanel* CreateListPanel(IPageHost*, QWidget*) override { return nullptr; }
+    IListPanel* CreateListPanel(IPageHost*, QWidget* parent) override
+    {
+        return new CBareListPanel(parent);
+    }
     IEditPanel* CreateEditPanel(IPageHost*, QWidget* parent) override
     {
         return new CBareEditPanel(parent);
@@ -735,3 +745,94 @@ void TestWebPages::contextMenuIsTheStandardOne()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.Requests().filter(QStringLiteral("/menu.html")).size(),
                               requests + 1, kTimeout);
 }
+
+void TestWebPages::tabMovesBetweenTheListAndThePage()
+{
+    QVERIFY(m_server.Put("fields.html",
+                         Page("fields", "<input id='a'><input id='b'><script>document.onkeydown = "
+                                        "e => window.lastKey = e.key</script>")));
+    // A main page as the program has it: the novel list, and the web column beside it. The
+    // fixture's own main page stays behind it, its web column at zero size.
+    CBarePanelFactory factory;
+    Pages()->SetPanelFactory(&factory);
+    QVERIFY(Pages()->OpenMainPage());
+    Pages()->SetPanelFactory(nullptr);
+    CWebPage* page = Pages()->CurrentPage();
+    QVERIFY(page && page->ListPanel());
+    page->Navigate(m_server.Url(QStringLiteral("/fields.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->Browser(), kTimeout);
+    QWidget* column = page->Browser()->Widget();
+    QWidget* list = page->ListPanel()->Widget();
+    const auto script = [column](const char* code) {
+        return WebViewProbe::RunScript(column, QString::fromLatin1(code)).toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(script("document.readyState + location.pathname"),
+                              QStringLiteral("complete/fields.html"), kTimeout);
+    const auto focused = [&script] { return script("document.activeElement.id"); };
+    QWindow* view = WebViewProbe::Window(column);
+    QWindow* frame = m_frame->windowHandle();
+    m_frame->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(m_frame->isActiveWindow(), kTimeout);
+    list->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), frame, kTimeout);
+
+    // Tab from the list: the page's first field, with the view's window taking the keys;
+    // Shift+Tab: its last field.
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("a"), kTimeout);
+    const auto backToList = [&] {
+        frame->requestActivate();
+        list->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == frame; }, kTimeout);
+    };
+    QVERIFY(backToList());
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("b"), kTimeout);
+    QVERIFY(backToList());
+
+    // One click into the page's first field, from the list: the field has the keyboard, and
+    // the keys typed next are its text.
+    const QStringList box = script("(r => [r.left, r.top, r.width, r.height].join(' '))("
+                                   "document.getElementById('a').getBoundingClientRect())")
+                                .split(u' ');
+    QCOMPARE(box.size(), 4);
+    const QPoint inField =
+        column->mapToGlobal(QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
+                                   int(box[1].toDouble() + box[3].toDouble() / 2)));
+    QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(inField.x()),
+                     QString::number(inField.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("a"), kTimeout);
+    QVERIFY(Xdotool({QStringLiteral("type"), QStringLiteral("xy")}));
+    QTRY_COMPARE_WITH_TIMEOUT(script("document.getElementById('a').value"), QStringLiteral("xy"),
+                              kTimeout);
+
+    // A new tab in front takes the keyboard from the page behind it, and the page brought back
+    // to the front takes it again.
+    QVERIFY(Pages()->OpenWebPage(m_server.Url(QStringLiteral("/fields.html"))));
+    CWebPage* second = Pages()->CurrentPage();
+    QTRY_VERIFY_WITH_TIMEOUT(second->Browser(), kTimeout);
+    QWindow* secondView = WebViewProbe::Window(second->Browser()->Widget());
+    QTRY_COMPARE_WITH_TIMEOUT(TabTextOf(second), QStringLiteral("fields"), kTimeout);
+    // As a click on a tab brings its page to the front.
+    const auto bringToFront = [this](const CWebPage* front) {
+        for (int i = 0; i < Tabs()->GetTabCount(); ++i) {
+            if (Pages()->PageAt(i) == front)
+                Tabs()->SelectTab(i);
+        }
+        m_frame->ActivateCurrentPage();
+    };
+    bringToFront(page);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
+    bringToFront(second);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), secondView, kTimeout);
+}
+
+int main(int argc, char* argv[])
+{
+    return RunWebTest<TestWebPages>(argc, argv, CScriboraApp::PrepareProcess);
+}
+
+#include "tst_webpages.moc"

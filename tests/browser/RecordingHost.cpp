@@ -45,3 +45,8 @@ void CRecordingHost::OnDocumentComplete(const QString& url)
 {
     completed << url;
 }
+
+void CRecordingHost::OnFocusLeave(bool forward)
+{
+    focusLeaves << forward;
+}
