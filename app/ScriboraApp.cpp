@@ -135,7 +135,6 @@ QIcon CScriboraApp::ProgramIcon()
 
 bool CScriboraApp::InitInstance()
 {
-    QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
     // A window of this library is open already: it comes forward, and this start ends.
     if (CInstanceChannel::AskToComeForward(m_programFolder)) {
@@ -154,6 +153,10 @@ bool CScriboraApp::InitInstance()
     m_frame->Pages()->SetPanelFactory(m_workspace.get());
     m_frame->SetToolsMenuExtension(
         [this](QMenu* menu) { m_workspace->AddToolsEntries(menu, m_frame->Pages()); });
+    // After the first paint: reading the picture takes about 3 ms, most of it Qt looking
+    // through its image plugins, and nothing in the window shows it.
+    QObject::connect(m_frame.get(), &CMainFrame::firstExposed, m_frame.get(),
+                     [] { QGuiApplication::setWindowIcon(ProgramIcon()); });
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
     if (!m_frame->Pages()->OpenMainPage())
@@ -217,6 +220,7 @@ bool CScriboraApp::TakeLibrary()
         QThread::msleep(100);
     }
     // Two windows would write the same index and novels, each over the other's changes.
+    QGuiApplication::setWindowIcon(ProgramIcon());
     QMessageBox::warning(
         nullptr, QStringLiteral("Scribora"),
         QStringLiteral("小说库正被另一个 Scribora 程序%1使用。\n"
