@@ -23,9 +23,20 @@ bool AddressOf(const QString& path, sockaddr_un& address)
     return true;
 }
 
-int NewSocket()
+// A new socket, with step (connect or bind) done at path's address; -1 when either fails.
+int SocketAt(const QString& path, sockaddr_un& address,
+             int (*step)(int, const sockaddr*, socklen_t))
 {
-    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (!AddressOf(path, address))
+        return -1;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return -1;
+    if (step(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
 }
 
 // Waits for events on the socket before the deadline; false on time-out or failure.
@@ -49,33 +60,18 @@ namespace UnixSocket
 
 int Connect(const QString& path)
 {
+    // A local connection is made or refused at once; a full queue of waiting ones refuses too,
+    // which is taken as nobody answering.
     sockaddr_un address;
-    if (!AddressOf(path, address))
-        return -1;
-    const int socket = NewSocket();
-    if (socket < 0)
-        return -1;
-    // A local connection is made or refused at once; only a full queue of waiting ones would
-    // make it wait, and that is treated as nobody answering.
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
+    return SocketAt(path, address, ::connect);
 }
 
 int Listen(const QString& path)
 {
     sockaddr_un address;
-    if (!AddressOf(path, address))
-        return -1;
-    const int socket = NewSocket();
+    const int socket = SocketAt(path, address, ::bind);
     if (socket < 0)
         return -1;
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(socket);
-        return -1;
-    }
     if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(socket, 8) != 0) {
         ::close(socket);
         ::unlink(address.sun_path);
