@@ -9,7 +9,6 @@
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
 #include "novel/LibraryLock.h"
-#include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
 #include "novel/TxtImport.h"
 #include "novelui/JournalRestore.h"
@@ -174,9 +173,8 @@ bool CScriboraApp::InitInstance()
         RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
         RemoveUnfinishedWrites(m_programFolder + QStringLiteral("xsdata/"));
         CNovelStore store(m_programFolder);
-        CNovelIndex index(m_programFolder + QStringLiteral("xsdata/xs.ini"));
-        if (index.LoadNovelIndex())
-            TxtImport::RemoveUnfinishedImports(store, index);
+        TxtImport::RemoveUnfinishedImports(store,
+                                           m_programFolder + QStringLiteral("xsdata/xs.ini"));
     }
     if (m_libraryLock) {
         m_channel = new CInstanceChannel(m_programFolder, m_frame.get());
