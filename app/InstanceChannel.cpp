@@ -1,14 +1,15 @@
 #include "app/InstanceChannel.h"
 
 #include "platform/ProcessUser.h"
+#include "platform/UnixSocket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <memory>
 
 namespace
 {
@@ -18,18 +19,26 @@ const QByteArray kRequest = "come forward\n";
 constexpr qint64 kMaxMessage = 64;
 
 // Whether the other end of a connected socket runs as this user.
-bool PeerIsThisUser(const QLocalSocket& socket)
+bool PeerIsThisUser(int socket)
 {
-    return ProcessUser::PeerUserId(socket.socketDescriptor()) == ProcessUser::UserId();
+    return ProcessUser::PeerUserId(socket) == ProcessUser::UserId();
 }
 
 } // namespace
 
 CInstanceChannel::CInstanceChannel(const QString& programFolder, QObject* parent)
-    : QObject(parent), m_name(ServerName(programFolder)), m_server(new QLocalServer(this))
+    : QObject(parent), m_name(ServerName(programFolder))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &CInstanceChannel::OnConnection);
+}
+
+CInstanceChannel::~CInstanceChannel()
+{
+    if (m_listener < 0)
+        return;
+    delete m_listening;
+    UnixSocket::Close(m_listener);
+    // The name goes with the window, so a later start does not knock at a dead socket.
+    UnixSocket::Remove(m_name);
 }
 
 QString CInstanceChannel::ServerName(const QString& programFolder)
@@ -51,65 +60,77 @@ bool CInstanceChannel::AskToComeForward(const QString& programFolder, int timeou
     const QString name = ServerName(programFolder);
     if (name.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.setReadBufferSize(kMaxMessage + 1);
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs) || !PeerIsThisUser(socket))
+    const int socket = UnixSocket::Connect(name);
+    if (socket < 0)
         return false;
-    socket.write(kRequest);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The window answers once it has come forward.
     const QDeadlineTimer deadline(timeoutMs);
     QByteArray answer;
-    while (!answer.contains('\n') && answer.size() <= kMaxMessage) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(deadline.remainingTime()))
-            break;
-        answer += socket.read(kMaxMessage + 1 - answer.size());
+    if (PeerIsThisUser(socket) && UnixSocket::Send(socket, kRequest, deadline)) {
+        // The window answers once it has come forward.
+        bool closed = false;
+        while (!closed && !answer.contains('\n') && answer.size() <= kMaxMessage &&
+               UnixSocket::WaitReadable(socket, deadline))
+            answer += UnixSocket::Receive(socket, kMaxMessage + 1 - answer.size(), &closed);
     }
+    UnixSocket::Close(socket);
     return answer == kRequest;
 }
 
 bool CInstanceChannel::Listen()
 {
-    if (m_name.isEmpty())
+    if (m_name.isEmpty() || m_listener >= 0)
+        return m_listener >= 0;
+    m_listener = UnixSocket::Listen(m_name);
+    if (m_listener < 0) {
+        // Nobody answered AskToComeForward, so a socket of this name is left from a killed
+        // window. Only this user can have made it: the folder is closed to everybody else.
+        UnixSocket::Remove(m_name);
+        m_listener = UnixSocket::Listen(m_name);
+    }
+    if (m_listener < 0)
         return false;
-    if (m_server->listen(m_name))
-        return true;
-    // Nobody answered AskToComeForward, so a socket of this name is left from a killed window.
-    // Only this user can have made it: the folder is closed to everybody else.
-    QLocalServer::removeServer(m_name);
-    return m_server->listen(m_name);
+    m_listening = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &CInstanceChannel::OnConnection);
+    return true;
 }
 
 void CInstanceChannel::OnConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (int socket = UnixSocket::Accept(m_listener); socket >= 0;
+         socket = UnixSocket::Accept(m_listener)) {
+        if (!PeerIsThisUser(socket)) {
+            UnixSocket::Close(socket);
             continue;
         }
-        socket->setReadBufferSize(kMaxMessage + 1);
-        // A client that keeps the connection without asking is let go.
-        QTimer::singleShot(kIdleMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxMessage) {
-                    socket->abort();
-                    socket->deleteLater();
-                }
-                return;
-            }
-            if (socket->readLine(kMaxMessage + 1) == kRequest) {
-                emit comeForwardRequested();
-                socket->write(kRequest);
-            }
-            socket->disconnectFromServer();
-        });
+        Serve(socket);
     }
+}
+
+void CInstanceChannel::Serve(int socket)
+{
+    // The notifier owns the connection: the socket closes when it goes.
+    auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(notifier, &QObject::destroyed, [socket] { UnixSocket::Close(socket); });
+    auto end = [notifier] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    };
+    // A client that keeps the connection without asking is let go.
+    QTimer::singleShot(kIdleMs, notifier, end);
+    auto received = std::make_shared<QByteArray>();
+    connect(notifier, &QSocketNotifier::activated, this, [this, socket, received, end] {
+        bool closed = false;
+        *received += UnixSocket::Receive(socket, kMaxMessage + 1 - received->size(), &closed);
+        const qsizetype lineEnd = received->indexOf('\n');
+        if (lineEnd < 0) {
+            if (closed || received->size() > kMaxMessage)
+                end();
+            return;
+        }
+        if (received->left(lineEnd + 1) == kRequest) {
+            emit comeForwardRequested();
+            UnixSocket::Send(socket, kRequest, QDeadlineTimer(kIdleMs));
+        }
+        end();
+    });
 }

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One window per library: the window that holds a library listens on a local socket named
 // after its program folder, and a later start of the same library asks it to come forward
@@ -14,6 +14,8 @@ class CInstanceChannel : public QObject
 public:
     // programFolder ends with "/".
     explicit CInstanceChannel(const QString& programFolder, QObject* parent = nullptr);
+    // Stops listening and removes the socket.
+    ~CInstanceChannel() override;
 
     // A client that neither asks nor goes within this time is let go.
     static constexpr int kIdleMs = 2000;
@@ -34,7 +36,10 @@ signals:
 
 private:
     void OnConnection();
+    // Reads one request from a connection and answers it.
+    void Serve(int socket);
 
     QString m_name;
-    QLocalServer* m_server;
+    int m_listener = -1;
+    QSocketNotifier* m_listening = nullptr;
 };

@@ -54,8 +54,7 @@ CMainFrame::CMainFrame(const QString& programFolder, const FrameSettings& settin
     m_created = true;
     setGeometry(m_settings.Rect());
     const QString address = ServerConfig::Value(m_programFolder, QStringLiteral("[MAIN_URL_rv3]"));
-    m_toolBar->AddressEdit()->setText(address.isEmpty() ? QStringLiteral("http://打开网址")
-                                                        : address);
+    m_toolBar->SetAddressText(address.isEmpty() ? QStringLiteral("http://打开网址") : address);
     LayoutFrame();
 }
 

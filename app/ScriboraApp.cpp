@@ -9,7 +9,6 @@
 #include "base/Paths.h"
 #include "browser/WebFonts.h"
 #include "novel/LibraryLock.h"
-#include "novel/NovelIndex.h"
 #include "novel/NovelStore.h"
 #include "novel/TxtImport.h"
 #include "novelui/JournalRestore.h"
@@ -135,7 +134,6 @@ QIcon CScriboraApp::ProgramIcon()
 
 bool CScriboraApp::InitInstance()
 {
-    QGuiApplication::setWindowIcon(ProgramIcon());
     m_programFolder = EnterModuleFolder();
     // A window of this library is open already: it comes forward, and this start ends.
     if (CInstanceChannel::AskToComeForward(m_programFolder)) {
@@ -154,6 +152,10 @@ bool CScriboraApp::InitInstance()
     m_frame->Pages()->SetPanelFactory(m_workspace.get());
     m_frame->SetToolsMenuExtension(
         [this](QMenu* menu) { m_workspace->AddToolsEntries(menu, m_frame->Pages()); });
+    // After the first paint: reading the picture takes about 3 ms, most of it Qt looking
+    // through its image plugins, and nothing in the window shows it.
+    QObject::connect(m_frame.get(), &CMainFrame::firstExposed, m_frame.get(),
+                     [] { QGuiApplication::setWindowIcon(ProgramIcon()); });
     QObject::connect(m_frame.get(), &CMainFrame::firstExposed, &CBrowserLoader::Instance(),
                      &CBrowserLoader::Load);
     if (!m_frame->Pages()->OpenMainPage())
@@ -171,9 +173,8 @@ bool CScriboraApp::InitInstance()
         RemoveUnfinishedWrites(m_programFolder + QStringLiteral("data/"));
         RemoveUnfinishedWrites(m_programFolder + QStringLiteral("xsdata/"));
         CNovelStore store(m_programFolder);
-        CNovelIndex index(m_programFolder + QStringLiteral("xsdata/xs.ini"));
-        if (index.LoadNovelIndex())
-            TxtImport::RemoveUnfinishedImports(store, index);
+        TxtImport::RemoveUnfinishedImports(store,
+                                           m_programFolder + QStringLiteral("xsdata/xs.ini"));
     }
     if (m_libraryLock) {
         m_channel = new CInstanceChannel(m_programFolder, m_frame.get());
@@ -217,6 +218,7 @@ bool CScriboraApp::TakeLibrary()
         QThread::msleep(100);
     }
     // Two windows would write the same index and novels, each over the other's changes.
+    QGuiApplication::setWindowIcon(ProgramIcon());
     QMessageBox::warning(
         nullptr, QStringLiteral("Scribora"),
         QStringLiteral("小说库正被另一个 Scribora 程序%1使用。\n"

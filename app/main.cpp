@@ -2,6 +2,7 @@
 #include "app/ScriboraApp.h"
 #include "base/FileNames.h"
 #include "base/Paths.h"
+#include "platform/FontConfigLoad.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -26,7 +27,10 @@ int main(int argc, char* argv[])
                                 out, err);
     }
     CScriboraApp::PrepareProcess();
+    // Read while the application object is made, which needs no fonts.
+    CFontConfigLoad fonts;
     QApplication qtApp(argc, argv);
+    fonts.Wait();
     CScriboraApp app;
     if (!app.InitInstance())
         return app.Forwarded() ? 0 : 1;

@@ -46,24 +46,42 @@ CSkinToolBar::CSkinToolBar(QWidget* parent) : QWidget(parent), m_look(ControlSty
     m_top->SetStripStyle(CSkinButton::StripUpper, kBoxLine);
     m_bottom = new CSkinButton(QStringLiteral("B"), this);
     m_bottom->SetStripStyle(CSkinButton::StripLower, kBoxLine);
-    m_address = new QLineEdit(this);
-    m_address->setFrame(false);
-    m_address->setFont(m_look.addressFont);
     CSkinButton* open = AddButton(QStringLiteral("打开"), OpenAddress);
     open->SetBitmapButton(21, 31, PictureId::OpenNormal, PictureId::OpenHot, 0,
                           QStringLiteral("打开网页"));
-    connect(m_address, &QLineEdit::returnPressed, this,
-            [this] { emit commandRequested(OpenAddress); });
 
     m_tabBar = new CTabBar(this);
     m_tabBar->setObjectName(QStringLiteral("tab"));
 
     for (QWidget* piece : {static_cast<QWidget*>(m_left), static_cast<QWidget*>(m_top),
-                           static_cast<QWidget*>(m_bottom), static_cast<QWidget*>(m_address),
-                           static_cast<QWidget*>(open)})
+                           static_cast<QWidget*>(m_bottom), static_cast<QWidget*>(open)})
         piece->hide();
     setAutoFillBackground(false);
     resize(sizeHint());
+}
+
+QLineEdit* CSkinToolBar::AddressEdit()
+{
+    // Made when first asked for: it stays hidden, and laying out its text loads a font of its
+    // own size, a few milliseconds of the start.
+    if (!m_address) {
+        m_address = new QLineEdit(this);
+        m_address->hide();
+        m_address->setFrame(false);
+        m_address->setFont(m_look.addressFont);
+        m_address->setGeometry(m_addressRect);
+        m_address->setText(m_addressText);
+        connect(m_address, &QLineEdit::returnPressed, this,
+                [this] { emit commandRequested(CommandId::OpenAddress); });
+    }
+    return m_address;
+}
+
+void CSkinToolBar::SetAddressText(const QString& text)
+{
+    m_addressText = text;
+    if (m_address)
+        m_address->setText(text);
 }
 
 CSkinButton* CSkinToolBar::AddButton(const QString& text, int commandId)
@@ -101,7 +119,8 @@ void CSkinToolBar::SetControlStyle(const ControlStyle& style)
     m_look = style;
     for (CSkinButton* b : findChildren<CSkinButton*>(QString(), Qt::FindDirectChildrenOnly))
         b->SetControlStyle(style);
-    m_address->setFont(style.addressFont);
+    if (m_address)
+        m_address->setFont(style.addressFont);
     m_tabBar->SetControlStyle(style);
     update();
 }
@@ -119,7 +138,9 @@ void CSkinToolBar::LayoutBand(int frameWidth)
     const int boxWidth = (w - 21) - (x0 + 6);
     m_left->setGeometry(x0, 1, 6, 31);
     m_top->setGeometry(x0 + 6, 1, boxWidth, 6);
-    m_address->setGeometry(x0 + 6, 7, boxWidth, 22);
+    m_addressRect = QRect(x0 + 6, 7, boxWidth, 22);
+    if (m_address)
+        m_address->setGeometry(m_addressRect);
     m_bottom->setGeometry(x0 + 6, 29, boxWidth, 3);
     m_buttons.value(CommandId::OpenAddress)->setGeometry(w - 21, 1, 21, 31);
 

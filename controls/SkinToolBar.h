@@ -25,7 +25,10 @@ public:
     void SetControlStyle(const ControlStyle& style);
 
     CTabBar* TabBar() const { return m_tabBar; }
-    QLineEdit* AddressEdit() const { return m_address; }
+    // The hidden address box, made on the first call.
+    QLineEdit* AddressEdit();
+    // The address box's text, kept until the box is made.
+    void SetAddressText(const QString& text);
     // The button made for a command id (for the box pieces "L", "T", "B": see PieceButton).
     CSkinButton* Button(int commandId) const { return m_buttons.value(commandId); }
     // "L", "T" or "B", which share one id.
@@ -54,5 +57,7 @@ private:
     CSkinButton* m_top = nullptr;
     CSkinButton* m_bottom = nullptr;
     QLineEdit* m_address = nullptr;
+    QString m_addressText;
+    QRect m_addressRect;
     CTabBar* m_tabBar = nullptr;
 };

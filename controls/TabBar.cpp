@@ -26,10 +26,8 @@ CTabBar::CTabBar(QWidget* parent) : QWidget(parent), m_look(ControlStyle::Defaul
         item->button = MakeButton(item);
         item->button->setText(item->text);
     }
-    for (CTabItem& slot : m_slots) {
-        slot.button = MakeButton(&slot);
-        slot.button->hide();
-    }
+    // A slot's button is made when a tab first fills it: most runs use a few of the slots, and
+    // making all of them cost the start a few milliseconds.
     m_newItem.button->hide();
     setWindowTitle(QStringLiteral("tab"));
 }
@@ -69,6 +67,9 @@ bool CTabBar::InsertTab(const QString& text, int index, bool activate, ITabPage*
 {
     if (m_count >= MAX_TABS)
         return false;
+    CTabItem& last = m_slots[m_count];
+    if (!last.button)
+        last.button = MakeButton(&last);
     const bool hadTabs = m_count > 0;
     int current = m_current;
     if (index < 0 || index >= m_count) {
@@ -256,8 +257,10 @@ void CTabBar::RecalcLayout()
         dragged->raise(); // paints over its neighbours while it moves
     }
     m_newItem.button->setGeometry(QRect());
-    for (int i = m_count; i < MAX_TABS; ++i)
-        m_slots[i].button->hide();
+    for (int i = m_count; i < MAX_TABS; ++i) {
+        if (m_slots[i].button)
+            m_slots[i].button->hide();
+    }
 }
 
 int CTabBar::SlotOf(const CTabButton* button) const

@@ -62,6 +62,7 @@ public:
     // nothing was done.
     bool RunTabListCommand(int id);
 
+    // The button of a slot that has held a tab; null for one that never has.
     CTabButton* TabButton(int slot) const { return m_slots[slot].button; }
     const CTabItem& Item(int slot) const { return m_slots[slot]; }
     CTabButton* NewButton() const { return m_newItem.button; }

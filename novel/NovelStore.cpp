@@ -429,14 +429,22 @@ void CNovelStore::UnmarkImporting(const QString& id)
         ::unlink(QFile::encodeName(NovelFolder(id) + QLatin1String(kImportingMark)).constData());
 }
 
+QStringList CNovelStore::UnfinishedImports() const
+{
+    QStringList marked;
+    const QStringList ids = QDir(m_library).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        if (NovelIds::IsNovelId(id) && KindAt(WithoutSlash(NovelFolder(id))) == Kind::Folder &&
+            KindAt(NovelFolder(id) + QLatin1String(kImportingMark)) == Kind::File)
+            marked << id;
+    }
+    return marked;
+}
+
 QStringList CNovelStore::RemoveUnfinishedImports(const std::function<bool(const QString&)>& named)
 {
     QStringList removed;
-    const QStringList ids = QDir(m_library).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& id : ids) {
-        if (!NovelIds::IsNovelId(id) || KindAt(WithoutSlash(NovelFolder(id))) != Kind::Folder ||
-            KindAt(NovelFolder(id) + QLatin1String(kImportingMark)) != Kind::File)
-            continue;
+    for (const QString& id : UnfinishedImports()) {
         // Cut short after its row was written: the novel is whole.
         if (named(id))
             UnmarkImporting(id);

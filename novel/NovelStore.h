@@ -92,6 +92,8 @@ public:
     // the index, so that a folder left by an import cut short can be told from every other.
     FileResult MarkImporting(const QString& id);
     void UnmarkImporting(const QString& id);
+    // The ids of the folders that an import left marked.
+    QStringList UnfinishedImports() const;
     // Folders that an import left marked: removed when named says no row names their id, else
     // only unmarked. A folder without the mark is never touched. Gives the ids removed.
     QStringList RemoveUnfinishedImports(const std::function<bool(const QString&)>& named);

@@ -428,4 +428,14 @@ QStringList RemoveUnfinishedImports(CNovelStore& store, const CNovelIndex& index
         [&index](const QString& id) { return index.RowOf(id) >= 0; });
 }
 
+QStringList RemoveUnfinishedImports(CNovelStore& store, const QString& indexPath)
+{
+    if (store.UnfinishedImports().isEmpty())
+        return {};
+    CNovelIndex index(indexPath);
+    if (!index.LoadNovelIndex())
+        return {};
+    return RemoveUnfinishedImports(store, index);
+}
+
 } // namespace TxtImport

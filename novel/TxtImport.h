@@ -89,5 +89,8 @@ Result AddNovelRow(CNovelStore& store, CNovelIndex& index, const Result& written
 // Removes the folders that imports cut short left behind (a kill, a power cut), never a folder
 // an import did not make. Call it while holding the library. Gives the ids removed.
 QStringList RemoveUnfinishedImports(CNovelStore& store, const CNovelIndex& index);
+// The same at a program start: the index at indexPath is read only when a folder carries the
+// mark, which few starts find. An index that cannot be read leaves every folder as it is.
+QStringList RemoveUnfinishedImports(CNovelStore& store, const QString& indexPath);
 
 } // namespace TxtImport

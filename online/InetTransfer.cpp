@@ -1,20 +1,15 @@
 #include "online/InetTransfer.h"
 
+#include "online/CurlLibrary.h"
+
 #include <QFile>
-#include <curl/curl.h>
-#include <mutex>
 
 namespace
 {
 
-void InitialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct CurlFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* api = nullptr;
+    void operator()(CURL* curl) const { api->easy_cleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlFree>;
 
@@ -23,6 +18,7 @@ enum class Target { Text, Path, OpenFile };
 // What a running transfer writes into and how far it got.
 struct Sink {
     Target target = Target::Text;
+    const CurlLibrary* api = nullptr;
     CURL* curl = nullptr;
     const std::atomic<int>* stop = nullptr;
     const std::atomic<bool>* abandoned = nullptr;
@@ -66,7 +62,7 @@ void ReportLength(Sink& sink)
         return;
     sink.lengthReported = true;
     curl_off_t announced = -1;
-    curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    sink.api->easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     sink.length = announced > 0 ? static_cast<qint64>(announced) : 1;
     sink.progress->OnLength(sink.length);
 }
@@ -116,40 +112,43 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 CurlHandle OpenRequest(const QString& url, Sink& sink, long chunkBytes)
 {
-    InitialiseCurlOnce();
-    CurlHandle curl(curl_easy_init());
+    const CurlLibrary* api = CurlLibrary::Load();
+    if (!api)
+        return CurlHandle();
+    CurlHandle curl(api->easy_init(), CurlFree{api});
     if (!curl)
         return curl;
     CURL* c = curl.get();
+    sink.api = api;
     sink.curl = c;
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "vode");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, chunkBytes);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, CInetTransfer::kTimeoutMs);
+    api->easy_setopt(c, CURLOPT_URL, address.constData());
+    api->easy_setopt(c, CURLOPT_USERAGENT, "vode");
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(c, CURLOPT_BUFFERSIZE, chunkBytes);
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, CInetTransfer::kTimeoutMs);
     // The receive time-out: a connection that brings nothing for that long has failed.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, CInetTransfer::kTimeoutMs / 1000);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WritePiece);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckStop);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, CInetTransfer::kTimeoutMs / 1000);
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, &WritePiece);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckStop);
+    api->easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
     return curl;
 }
 
 // Whether the server answered at all: a status line arrived.
-bool Answered(CURL* curl)
+bool Answered(const Sink& sink)
 {
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    sink.api->easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &code);
     return code > 0;
 }
 
@@ -204,12 +203,12 @@ int CInetTransfer::FetchText(const QString& url, QByteArray& out, bool* complete
     const CurlHandle curl = OpenRequest(url, sink, kChunkBytes);
     if (!curl)
         return NoRoot;
-    const CURLcode code = curl_easy_perform(curl.get());
-    if (code != CURLE_OK && !sink.stopSeen && !sink.tooLong && !Answered(curl.get()))
+    const CURLcode code = sink.api->easy_perform(curl.get());
+    if (code != CURLE_OK && !sink.stopSeen && !sink.tooLong && !Answered(sink))
         return UrlFailed;
     if (complete) {
         long status = 0;
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        sink.api->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
         *complete = code == CURLE_OK && !sink.stopSeen && status >= 200 && status < 300;
     }
     return Finished;
@@ -226,12 +225,12 @@ int CInetTransfer::DownloadToFile(const QString& url, const QString& path)
     const CurlHandle curl = OpenRequest(url, sink, kFileChunkBytes);
     if (!curl)
         return NoRoot;
-    const CURLcode code = curl_easy_perform(curl.get());
+    const CURLcode code = sink.api->easy_perform(curl.get());
     if (sink.createFailed)
         return FileNotCreated;
     if (sink.stopSeen)
         return Stopped;
-    if (code != CURLE_OK && !Answered(curl.get()))
+    if (code != CURLE_OK && !Answered(sink))
         return UrlFailed;
     // An empty answer still makes its file.
     if (!EnsureFile(sink))
@@ -251,8 +250,8 @@ int CInetTransfer::DownloadWithProgress(const QString& url, QFile& file,
     const CurlHandle curl = OpenRequest(url, sink, kProgressChunkBytes);
     if (!curl)
         return NoRoot;
-    const CURLcode code = curl_easy_perform(curl.get());
-    if (code != CURLE_OK && !sink.stopSeen && !Answered(curl.get()))
+    const CURLcode code = sink.api->easy_perform(curl.get());
+    if (code != CURLE_OK && !sink.stopSeen && !Answered(sink))
         return NoRoot;
     if (!sink.stopSeen)
         ReportLength(sink);

@@ -1,6 +1,7 @@
 #include "online/WebDav.h"
 
 #include "base/WorkProgress.h"
+#include "online/CurlLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <cstdio>
-#include <curl/curl.h>
-#include <mutex>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 #include <openssl/x509.h>
@@ -18,10 +17,17 @@
 namespace
 {
 
-void InitialiseCurlOnce()
+// The library's functions; only called once a handle exists, which it made.
+const CurlLibrary& Curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *CurlLibrary::Load();
+}
+
+// Why no handle could be made: the library is missing, or it could not make one.
+QString NoHandleText()
+{
+    QString error;
+    return CurlLibrary::Load(&error) ? QStringLiteral("无法初始化网络连接") : error;
 }
 
 // Answers larger than this are not kept in memory (manifests and listings are far smaller).
@@ -129,7 +135,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     auto& r = *static_cast<CWebDav::Request*>(user);
     const size_t bytes = size * count;
     long status = 0;
-    curl_easy_getinfo(r.curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(r.curl, CURLINFO_RESPONSE_CODE, &status);
     // Only a successful GET goes into the target file; an error page stays in memory.
     if (!r.targetFile.isEmpty() && status >= 200 && status < 300) {
         if (!r.out) {
@@ -233,15 +239,15 @@ CWebDav::CWebDav(DavAccount account, StopFlag stop)
     : m_account(std::move(account)),
       m_stop(stop ? std::move(stop) : std::make_shared<std::atomic<bool>>(false))
 {
-    InitialiseCurlOnce();
     m_account.url = FolderUrl(m_account.url);
-    m_curl = curl_easy_init();
+    if (const CurlLibrary* curl = CurlLibrary::Load())
+        m_curl = curl->easy_init();
 }
 
 CWebDav::~CWebDav()
 {
     if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        Curl().easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
 bool CWebDav::Stopping() const
@@ -301,7 +307,7 @@ DavReply CWebDav::PerformOnce(Request& r)
     r.curl = c;
     if (!c) {
         r.reply.error = DavError::Other;
-        r.reply.message = QStringLiteral("无法初始化网络连接");
+        r.reply.message = NoHandleText();
         return r.reply;
     }
     if (!r.bodyFile.isEmpty()) {
@@ -313,69 +319,70 @@ DavReply CWebDav::PerformOnce(Request& r)
         }
     }
 
+    const CurlLibrary& curl = Curl();
     // Reset keeps the connection cache, so every request of one object shares its connection.
-    curl_easy_reset(c);
+    curl.easy_reset(c);
     const QByteArray url = UrlOf(r.path).toUtf8();
     const QByteArray user = m_account.user.toUtf8();
     const QByteArray password = m_account.password.toUtf8();
     const QByteArray pin = m_account.pinnedKey.toLatin1();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Scribora");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_URL, url.constData());
+    curl.easy_setopt(c, CURLOPT_USERAGENT, "Scribora");
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // Credentials never follow a redirect to another address.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl.easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl.easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     if (pin.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     } else {
         // The writer confirmed this key: it stands in for the system's trust, and the connection
         // ends before anything is sent when the server shows another.
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, pin.constData());
+        curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl.easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, pin.constData());
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckStop);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &r);
+    curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl.easy_setopt(c, CURLOPT_HEADERDATA, &r);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckStop);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &r);
 
     struct curl_slist* headers = nullptr;
     for (const QByteArray& header : r.headers)
-        headers = curl_slist_append(headers, header.constData());
+        headers = curl.slist_append(headers, header.constData());
     if (r.method == "PUT") {
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadBody);
-        curl_easy_setopt(c, CURLOPT_READDATA, &r);
+        curl.easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl.easy_setopt(c, CURLOPT_READFUNCTION, &ReadBody);
+        curl.easy_setopt(c, CURLOPT_READDATA, &r);
         const qint64 size = r.in ? r.in->size() : r.body.size();
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+        curl.easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
         // A small body goes at once; waiting for "100 Continue" costs a round trip per file.
-        headers = curl_slist_append(headers, "Expect:");
+        headers = curl.slist_append(headers, "Expect:");
     } else if (r.method == "GET") {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.method.constData());
+        curl.easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.method.constData());
         if (r.hasBody) {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.body.constData());
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+            curl.easy_setopt(c, CURLOPT_POSTFIELDS, r.body.constData());
+            curl.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
         }
     }
     if (headers)
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        curl.easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
     ++m_requests;
-    const CURLcode code = curl_easy_perform(c);
-    curl_slist_free_all(headers);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.reply.status);
+    const CURLcode code = curl.easy_perform(c);
+    curl.slist_free_all(headers);
+    curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.reply.status);
     if (r.out) {
         if (!r.out->flush())
             r.outFailed = true;
@@ -391,7 +398,7 @@ DavReply CWebDav::PerformOnce(Request& r)
     } else if (code != CURLE_OK) {
         r.reply.error = r.tooLong ? DavError::Other : ErrorOfCurl(code);
         r.reply.message = ErrorText(r.reply.error) +
-                          QStringLiteral(" (%1)").arg(QString::fromUtf8(curl_easy_strerror(code)));
+                          QStringLiteral(" (%1)").arg(QString::fromUtf8(curl.easy_strerror(code)));
         return r.reply;
     } else {
         r.reply.error = ErrorOfStatus(r.reply.status);
@@ -675,28 +682,29 @@ bool CWebDav::FetchServerKey(QString& pinnedKey, QString& fingerprint, QString& 
 {
     pinnedKey.clear();
     fingerprint.clear();
-    CURL* c = curl_easy_init();
+    const CurlLibrary* curl = CurlLibrary::Load();
+    CURL* c = curl ? curl->easy_init() : nullptr;
     if (!c) {
-        error = QStringLiteral("无法初始化网络连接");
+        error = NoHandleText();
         return false;
     }
     const QByteArray url = m_account.url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(c, CURLOPT_URL, url.constData());
+    curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // Only the certificate is wanted: no credentials go to a server not yet trusted.
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(c, CURLOPT_CERTINFO, 1L);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "OPTIONS");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, kConnectTimeoutMs);
-    const CURLcode code = curl_easy_perform(c);
+    curl->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl->easy_setopt(c, CURLOPT_CERTINFO, 1L);
+    curl->easy_setopt(c, CURLOPT_CUSTOMREQUEST, "OPTIONS");
+    curl->easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl->easy_setopt(c, CURLOPT_TIMEOUT_MS, kConnectTimeoutMs);
+    const CURLcode code = curl->easy_perform(c);
     QByteArray pem;
     if (code == CURLE_OK) {
         struct curl_certinfo* info = nullptr;
-        if (curl_easy_getinfo(c, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
+        if (curl->easy_getinfo(c, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
             info->num_of_certs > 0) {
             for (struct curl_slist* field = info->certinfo[0]; field; field = field->next) {
                 const QByteArray line(field->data);
@@ -705,10 +713,10 @@ bool CWebDav::FetchServerKey(QString& pinnedKey, QString& fingerprint, QString& 
             }
         }
     }
-    curl_easy_cleanup(c);
+    curl->easy_cleanup(c);
     if (code != CURLE_OK) {
         error = ErrorText(DavError::Unreachable) +
-                QStringLiteral(" (%1)").arg(QString::fromUtf8(curl_easy_strerror(code)));
+                QStringLiteral(" (%1)").arg(QString::fromUtf8(curl->easy_strerror(code)));
         return false;
     }
     BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));

@@ -28,11 +28,11 @@ import time
 NOVELS = 1000
 SCREEN = (1280, 1024)
 START_GOAL = 2.5
-# The start document's text colour, looked for at the bottom left of the web column: the page
-# spans the whole width while the main page has no novel list, and its right 200 pixels once it
-# has one.
+# The start document's text colour, looked for at the bottom left of the web column, the right
+# 200 pixels of the main page beside the novel list (the library always has novels here). The
+# novel names are drawn in the same colour, so a look into the list would find them instead.
 START_TEXT = "336699"
-START_LOOKS = ["0,-80,240,80", "-200,-80,200,80"]
+START_LOOKS = ["-200,-80,200,80"]
 PAGE_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                            "tests", "support", "serve.py")
 PAGE_TITLE = "benchpage"

@@ -21,6 +21,9 @@ namespace
 {
 
 const QByteArray kRequest = "come forward\n";
+const QFileDevice::Permissions kOthersRights = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // Asks from another thread: the channel under test answers on this thread's event loop.
 bool AskFromAnotherThread(const QString& programFolder, int timeoutMs = 3000)
@@ -80,6 +83,7 @@ private slots:
     void cleanup();
     void socketLivesInTheUsersFolder();
     void listenerInTheSharedPlaceIsNotAsked();
+    void leftSocketIsReplaced();
     void sameLibraryBySpelling_data();
     void sameLibraryBySpelling();
     void otherLibraryIsNotAsked();
@@ -124,9 +128,15 @@ void TestInstanceChannel::socketLivesInTheUsersFolder()
 {
     const QString name = CInstanceChannel::ServerName(Folder());
     QCOMPARE(QFileInfo(name).absolutePath(), m_runtime->path());
-    CInstanceChannel channel(Folder());
-    QVERIFY(channel.Listen());
-    QVERIFY(QFileInfo(name).exists());
+    {
+        CInstanceChannel channel(Folder());
+        QVERIFY(channel.Listen());
+        const QFileInfo socket(name);
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.permissions() & kOthersRights, QFileDevice::Permissions());
+    }
+    // The socket goes with its window.
+    QVERIFY(!QFileInfo::exists(name));
     // Without a runtime folder of the user's, a folder of the user's own in the temporary
     // folder takes its place, closed to everybody else.
     EnvironmentGuard noRuntime("XDG_RUNTIME_DIR", QByteArray());
@@ -135,10 +145,7 @@ void TestInstanceChannel::socketLivesInTheUsersFolder()
     const QFileInfo folder(fallback);
     QVERIFY(folder.isDir() && !folder.isSymLink());
     QCOMPARE(folder.ownerId(), ::geteuid());
-    QCOMPARE(folder.permissions() &
-                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
-             QFileDevice::Permissions());
+    QCOMPARE(folder.permissions() & kOthersRights, QFileDevice::Permissions());
 }
 
 void TestInstanceChannel::listenerInTheSharedPlaceIsNotAsked()
@@ -152,6 +159,22 @@ void TestInstanceChannel::listenerInTheSharedPlaceIsNotAsked()
     QVERIFY(channel.Listen());
     QVERIFY(AskFromAnotherThread(Folder()));
     QCOMPARE(squatter.answered, 0);
+}
+
+void TestInstanceChannel::leftSocketIsReplaced()
+{
+    // A killed window leaves its socket's file behind, with nobody listening.
+    const QString name = CInstanceChannel::ServerName(Folder());
+    QFile left(name);
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.close();
+    QVERIFY(!AskFromAnotherThread(Folder(), 500));
+    CInstanceChannel channel(Folder());
+    int requests = 0;
+    connect(&channel, &CInstanceChannel::comeForwardRequested, this, [&] { ++requests; });
+    QVERIFY(channel.Listen());
+    QVERIFY(AskFromAnotherThread(Folder()));
+    QCOMPARE(requests, 1);
 }
 
 void TestInstanceChannel::sameLibraryBySpelling_data()

@@ -83,7 +83,8 @@ void TestTabLayout::buttonsFollowLayout()
         QCOMPARE(bar.TabButton(i)->geometry(), rects[i]);
         QVERIFY(bar.TabButton(i)->isVisible());
     }
-    QVERIFY(!bar.TabButton(12)->isVisible());
+    // A slot that never held a tab has no button at all.
+    QVERIFY(!bar.TabButton(12) || !bar.TabButton(12)->isVisible());
     QCOMPARE(bar.MenuButton()->geometry(), QRect(740, 0, 60, 24));
     QCOMPARE(bar.ListButton()->geometry(), QRect(712, 0, 25, 24));
     QVERIFY(!bar.NewButton()->isVisible() || bar.NewButton()->geometry().isEmpty());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a fresh program folder: its window maps, stays the same X window once the
-# web engine is in (a re-created window is a visible flash), is captured as a screenshot, and a
-# SIGTERM closes it cleanly with data/gconfig.dat written.
+# web engine is in (a re-created window is a visible flash), carries the program's icon, is
+# captured as a screenshot, and a SIGTERM closes it cleanly with data/gconfig.dat written.
 #   startup.sh <scribora binary> <artefact folder>
 set -euo pipefail
 
@@ -48,6 +48,9 @@ done
 sleep 5
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended while the web engine loaded"
+# The program's icon comes once the window has painted; a window manager shows it.
+xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+    fail "the window has no icon"
 after=$(find_window)
 [[ "$after" == "$window" ]] || fail "the window was re-created: $window became '${after}'"
 xwininfo -id "$window" >/dev/null 2>&1 || fail "window $window no longer exists"

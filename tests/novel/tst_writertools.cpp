@@ -109,6 +109,8 @@ private slots:
     void importFailureLeavesNothing();
     void cancelledImportAndBackupLeaveNothing();
     void cancelledReadsStopAtOnce();
+    void unfinishedImportsAtStart_data();
+    void unfinishedImportsAtStart();
 };
 
 void TestWriterTools::counts_data()
@@ -747,6 +749,45 @@ void TestWriterTools::cancelledReadsStopAtOnce()
             for (CWorkProgress* progress : {&exportProgress, &searchProgress, &countProgress})
                 QCOMPARE(progress->Done(), progress->Total());
         }
+    }
+}
+
+void TestWriterTools::unfinishedImportsAtStart_data()
+{
+    QTest::addColumn<bool>("indexReadable");
+    QTest::newRow("index readable") << true;
+    QTest::newRow("index unreadable") << false;
+}
+
+void TestWriterTools::unfinishedImportsAtStart()
+{
+    QFETCH(bool, indexReadable);
+    Library library;
+    // Cut short after its row was written, and before.
+    const auto named = TxtImport::AddNovel(library.store, library.index, QStringLiteral("书"),
+                                           ManyChapters(2), kNoon);
+    QVERIFY(named.file);
+    QVERIFY(library.store.MarkImporting(named.id));
+    const QString unnamed = QStringLiteral("2026-12-16-12-0-0-9");
+    QVERIFY(library.store.MarkImporting(unnamed));
+    QStringList marked{named.id, unnamed};
+    marked.sort();
+    QCOMPARE(library.store.UnfinishedImports(), marked);
+    if (!indexReadable) {
+        QVERIFY(QFile::remove(library.index.IndexPath()));
+        QVERIFY(QDir().mkpath(library.index.IndexPath()));
+    }
+
+    const QStringList removed =
+        TxtImport::RemoveUnfinishedImports(library.store, library.index.IndexPath());
+    if (indexReadable) {
+        QCOMPARE(removed, QStringList{unnamed});
+        QCOMPARE(library.NovelFolders(), QStringList{named.id});
+        QVERIFY(library.store.UnfinishedImports().isEmpty());
+    } else {
+        // Without the index no folder can be told unnamed: all stay, marks and all.
+        QVERIFY(removed.isEmpty());
+        QCOMPARE(library.store.UnfinishedImports(), marked);
     }
 }
 
