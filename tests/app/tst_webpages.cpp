@@ -768,7 +768,10 @@ void TestWebPages::tabMovesBetweenTheListAndThePage()
     };
     QTRY_COMPARE_WITH_TIMEOUT(script("document.readyState + location.pathname"),
                               QStringLiteral("complete/fields.html"), kTimeout);
-    const auto focused = [&script] { return script("document.activeElement.id"); };
+    // The page's focused field, once the page itself has the keyboard.
+    const auto focused = [&script] {
+        return script("document.hasFocus() ? document.activeElement.id : ''");
+    };
     QWindow* view = WebViewProbe::Window(column);
     QWindow* frame = m_frame->windowHandle();
     m_frame->activateWindow();
