@@ -242,23 +242,18 @@ void CWebPage::TakeFocus()
     target->setFocus(Qt::OtherFocusReason);
 }
 
-void CWebPage::OnFocusLeave(bool forward)
+bool CWebPage::OnFocusLeave(bool forward)
 {
     if (!m_browser)
-        return;
-    QWidget* column = m_browser->Widget();
-    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    QWidget* next = TabStops::Next(column, forward);
-    if (!next) {
-        // Nothing else in the window takes the keyboard: Tab goes round into the page again.
-        column->clearFocus();
-        column->setFocus(reason);
-        return;
-    }
+        return false;
+    QWidget* next = TabStops::Next(m_browser->Widget(), forward);
+    if (!next)
+        return false;
     // The frame's window takes the keyboard back from the view's own window.
     if (QWindow* frame = window()->windowHandle())
         frame->requestActivate();
-    next->setFocus(reason);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void CWebPage::RunCommandLink(const QString& url)

@@ -66,7 +66,7 @@ public:
     IWebBrowser* OnNewWindow() override;
     void OnTitleChange(const QString& title) override;
     void OnDocumentComplete(const QString& url) override;
-    void OnFocusLeave(bool forward) override;
+    bool OnFocusLeave(bool forward) override;
 
     void RunCommandLink(const QString& url);
 

@@ -39,10 +39,9 @@ void CHostPage::SetView(QQuickItem* view, QWindow* window)
     m_window = window;
 }
 
-void CHostPage::focusLeaving(bool forward)
+bool CHostPage::focusLeaving(bool forward)
 {
-    if (m_events)
-        m_events->OnFocusLeave(forward);
+    return m_events && m_events->OnFocusLeave(forward);
 }
 
 QQuickItem* CHostPage::View() const

@@ -43,7 +43,8 @@ public:
     Q_INVOKABLE void renderProcessTerminated(int status);
     Q_INVOKABLE void contextMenuRequested(QWebEngineContextMenuRequest* request);
     // Tab went past the page's last link (forward) or Shift+Tab past its first.
-    Q_INVOKABLE void focusLeaving(bool forward);
+    // false when the focus stays with the page.
+    Q_INVOKABLE bool focusLeaving(bool forward);
 
 private:
     // A render process that died leaves the view blank; the page says so and offers a reload.

@@ -22,8 +22,9 @@ public:
     virtual void OnTitleChange(const QString& title) = 0;
     virtual void OnDocumentComplete(const QString& url) = 0;
     // Tab went past the page's last link or field (forward), or Shift+Tab past its first: the
-    // keyboard focus goes on to the page's own controls.
-    virtual void OnFocusLeave(bool forward) = 0;
+    // keyboard focus goes on to the page's own controls. false when nothing else takes it; the
+    // focus then goes round into the web page again.
+    virtual bool OnFocusLeave(bool forward) = 0;
 };
 
 // The browser side of one page: a web view that the page places and navigates.

@@ -31,7 +31,8 @@ Item {
         if (column.away)
             return;
         column.away = true;
-        column.host.focusLeaving(forward);
+        if (!column.host.focusLeaving(forward))
+            column.enterByTab(forward);
     }
 
     // Tab past the page's last link, or Shift+Tab past its first, lands on one of these two stops

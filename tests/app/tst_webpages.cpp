@@ -779,21 +779,48 @@ void TestWebPages::tabMovesBetweenTheListAndThePage()
     list->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), frame, kTimeout);
 
-    // Tab from the list: the page's first field, with the view's window taking the keys;
-    // Shift+Tab: its last field.
-    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    const auto key = [](const char* name) {
+        return Xdotool({QStringLiteral("key"), QString::fromLatin1(name)});
+    };
+    // The engine hands keys to a page that has just taken the focus a moment after the page has
+    // focused its field; a lone Shift, which changes nothing, shows when it does.
+    const auto hearsKeys = [&key](QWidget* pageColumn) {
+        return QTest::qWaitFor(
+            [&] {
+                return key("shift") &&
+                       WebViewProbe::RunScript(pageColumn, QStringLiteral("window.lastKey")) ==
+                           QStringLiteral("Shift");
+            },
+            kTimeout);
+    };
+    // Tab from the list: the page's first field, with the view's window taking the keys, then
+    // its next, and past its last the list again (the only other control in front), with the
+    // frame's window taking the keys back.
+    QVERIFY(key("Tab"));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("a"), kTimeout);
-    const auto backToList = [&] {
-        frame->requestActivate();
-        list->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == frame; }, kTimeout);
-    };
-    QVERIFY(backToList());
-    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
+    QVERIFY(hearsKeys(column));
+    QVERIFY(key("Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("b"), kTimeout);
+    QVERIFY(key("Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), frame, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kTimeout);
+
+    // Shift+Tab back in: the page's last field; Esc stays with the page; out past its first
+    // field: the list.
+    QVERIFY(key("shift+Tab"));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("b"), kTimeout);
-    QVERIFY(backToList());
+    QVERIFY(hearsKeys(column));
+    QVERIFY(key("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(script("window.lastKey"), QStringLiteral("Escape"), kTimeout);
+    QCOMPARE(Pages()->CurrentPage(), page);
+    QCOMPARE(focused(), QStringLiteral("b"));
+    QVERIFY(key("shift+Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("a"), kTimeout);
+    QVERIFY(key("shift+Tab"));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), frame, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kTimeout);
 
     // One click into the page's first field, from the list: the field has the keyboard, and
     // the keys typed next are its text.
@@ -831,6 +858,22 @@ void TestWebPages::tabMovesBetweenTheListAndThePage()
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), view, kTimeout);
     bringToFront(second);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), secondView, kTimeout);
+
+    // Alone in front, with nothing else to take the keyboard: Tab goes through the page and,
+    // past its last field, round into it again.
+    QWidget* secondColumn = second->Browser()->Widget();
+    const auto secondFocused = [secondColumn] {
+        return WebViewProbe::RunScript(
+                   secondColumn,
+                   QStringLiteral("document.hasFocus() ? document.activeElement.id : ''"))
+            .toString();
+    };
+    QVERIFY(hearsKeys(secondColumn));
+    for (const char* field : {"a", "b", "a"}) {
+        QVERIFY(key("Tab"));
+        QTRY_COMPARE_WITH_TIMEOUT(secondFocused(), QString::fromLatin1(field), kTimeout);
+    }
+    QCOMPARE(QGuiApplication::focusWindow(), secondView);
 }
 
 int main(int argc, char* argv[])

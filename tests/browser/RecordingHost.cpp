@@ -46,7 +46,8 @@ void CRecordingHost::OnDocumentComplete(const QString& url)
     completed << url;
 }
 
-void CRecordingHost::OnFocusLeave(bool forward)
+// Nothing else takes the keyboard here: the focus goes round inside the page.
+bool CRecordingHost::OnFocusLeave(bool)
 {
-    focusLeaves << forward;
+    return false;
 }

@@ -18,7 +18,7 @@ public:
     IWebBrowser* OnNewWindow() override;
     void OnTitleChange(const QString& title) override;
     void OnDocumentComplete(const QString& url) override;
-    void OnFocusLeave(bool forward) override;
+    bool OnFocusLeave(bool forward) override;
 
     IWebBrowser* Browser() const { return m_browser.get(); }
     // The view, placed over the whole parent.
@@ -27,8 +27,6 @@ public:
     QStringList navigations;
     QStringList titles;
     QStringList completed;
-    // true for each Tab past the page's end, false for each Shift+Tab past its start.
-    QList<bool> focusLeaves;
     std::vector<std::unique_ptr<CRecordingHost>> popups;
 
 private:
