@@ -27,7 +27,7 @@ import time
 
 NOVELS = 1000
 SCREEN = (1280, 1024)
-START_GOAL = 2.5
+START_GOAL = 1.5
 # The start document's text colour, looked for at the bottom left of the web column, the right
 # 200 pixels of the main page beside the novel list (the library always has novels here). The
 # novel names are drawn in the same colour, so a look into the list would find them instead.
