@@ -18,6 +18,16 @@
 namespace
 {
 
+// A control of the frame takes the keyboard; the frame's window takes it back first when a web
+// view's own window has it.
+void GiveKeyboard(QWidget* target, Qt::FocusReason reason)
+{
+    if (QWindow* frame = target->window()->windowHandle();
+        frame && QApplication::focusWindow() != frame)
+        frame->requestActivate();
+    target->setFocus(reason);
+}
+
 constexpr int kDefaultWebColumn = 200;
 
 // Leading decimal digits of a value; 0 when there are none.
@@ -237,9 +247,7 @@ void CWebPage::TakeFocus()
     if (!target || !isAncestorOf(target))
         return;
     // Keys typed into a page behind the current one would go where the writer cannot see them.
-    if (QWindow* frame = window()->windowHandle(); frame && QApplication::focusWindow() != frame)
-        frame->requestActivate();
-    target->setFocus(Qt::OtherFocusReason);
+    GiveKeyboard(target, Qt::OtherFocusReason);
 }
 
 bool CWebPage::OnFocusLeave(bool forward)
@@ -249,10 +257,7 @@ bool CWebPage::OnFocusLeave(bool forward)
     QWidget* next = TabStops::Next(m_browser->Widget(), forward);
     if (!next)
         return false;
-    // The frame's window takes the keyboard back from the view's own window.
-    if (QWindow* frame = window()->windowHandle())
-        frame->requestActivate();
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    GiveKeyboard(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -42,8 +42,8 @@ public:
     Q_INVOKABLE void loadingEnded(const QUrl& url);
     Q_INVOKABLE void renderProcessTerminated(int status);
     Q_INVOKABLE void contextMenuRequested(QWebEngineContextMenuRequest* request);
-    // Tab went past the page's last link (forward) or Shift+Tab past its first.
-    // false when the focus stays with the page.
+    // Tab went past the page's last link (forward) or Shift+Tab past its first; false when
+    // nothing else takes the keyboard and the focus stays with the page.
     Q_INVOKABLE bool focusLeaving(bool forward);
 
 private:
